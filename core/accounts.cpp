@@ -1,0 +1,171 @@
+#include "accounts.h"
+
+#include "options.h"
+#include "settings.h"
+
+namespace {
+
+const QString kUserName = QStringLiteral("UserName");
+const QString kPassword = QStringLiteral("Password");
+const QString kConnexion = QStringLiteral("Connexion");
+const QString kServer = QStringLiteral("Server");
+
+// The third field of an element: "Connexion" for console accounts, "Server" for mailboxes.
+// Values are moved as stored, passwords still scrambled.
+struct StoredElement {
+    QVariant userName;
+    QVariant password;
+    QVariant third;
+};
+
+int findByUserName(const QString& list, const QString& userName) {
+    QSettings* settings = Options::instance();
+    const QString wanted = userName.toLower();
+    int found = -1;
+    const int size = settings->beginReadArray(list);
+    for (int i = 0; i < size && found < 0; ++i) {
+        settings->setArrayIndex(i);
+        if (settings->value(kUserName).toString().toLower() == wanted)
+            found = i;
+    }
+    settings->endArray();
+    return found;
+}
+
+QStringList userNames(const QString& list) {
+    QSettings* settings = Options::instance();
+    QStringList names;
+    const int size = settings->beginReadArray(list);
+    for (int i = 0; i < size; ++i) {
+        settings->setArrayIndex(i);
+        names << settings->value(kUserName).toString();
+    }
+    settings->endArray();
+    return names;
+}
+
+// Removal moves the last element into the hole, so the list stays dense.
+void removeByUserName(const QString& list, const QString& thirdKey, const QString& userName) {
+    const int index = findByUserName(list, userName);
+    if (index < 0)
+        return;
+    QSettings* settings = Options::instance();
+    const int last = settings->beginReadArray(list) - 1;
+    settings->setArrayIndex(last);
+    const StoredElement moved{settings->value(kUserName), settings->value(kPassword),
+                              settings->value(thirdKey)};
+    settings->endArray();
+
+    settings->beginWriteArray(list, last);
+    settings->setArrayIndex(index);
+    settings->setValue(kUserName, moved.userName);
+    settings->setValue(kPassword, moved.password);
+    settings->setValue(thirdKey, moved.third);
+    settings->setArrayIndex(last);
+    settings->remove(QString());
+    settings->endArray();
+}
+
+} // namespace
+
+QString scramble(const QString& text) {
+    QString result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        result[i] = QChar(unit <= 0x1F ? unit : char16_t(0x1001F - unit));
+    }
+    return result;
+}
+
+OrvaneAccount currentIdentity() {
+    return {readSetting(Setting::IdentifyLogin).toString(),
+            scramble(readSetting(Setting::IdentifyPassword).toString()),
+            readSetting(Setting::IdentifyConnexion).toInt()};
+}
+
+ProxySettings proxySettings() {
+    return {readSetting(Setting::ProxyEnabled).toBool(), readSetting(Setting::ProxyHost).toString(),
+            readSetting(Setting::ProxyPort).toInt(), readSetting(Setting::ProxyLogin).toString(),
+            scramble(readSetting(Setting::ProxyPassword).toString())};
+}
+
+int findOrvaneAccount(const QString& userName) {
+    return findByUserName(QLatin1String(SettingLists::OrvaneAccounts), userName);
+}
+
+QStringList orvaneAccountNames() {
+    return userNames(QLatin1String(SettingLists::OrvaneAccounts));
+}
+
+QList<OrvaneAccount> orvaneAccounts() {
+    QSettings* settings = Options::instance();
+    QList<OrvaneAccount> accounts;
+    const int size = settings->beginReadArray(QLatin1String(SettingLists::OrvaneAccounts));
+    for (int i = 0; i < size; ++i) {
+        settings->setArrayIndex(i);
+        accounts.append({settings->value(kUserName).toString(),
+                         scramble(settings->value(kPassword).toString()),
+                         settings->value(kConnexion).toInt()});
+    }
+    settings->endArray();
+    return accounts;
+}
+
+void selectOrvaneAccount(const QString& userName) {
+    const int index = findOrvaneAccount(userName);
+    if (index < 0)
+        return;
+    QSettings* settings = Options::instance();
+    settings->beginReadArray(QLatin1String(SettingLists::OrvaneAccounts));
+    settings->setArrayIndex(index);
+    const StoredElement chosen{settings->value(kUserName), settings->value(kPassword),
+                               settings->value(kConnexion)};
+    settings->endArray();
+    // The password is copied in its stored form, not transformed again.
+    writeSetting(Setting::IdentifyLogin, chosen.userName);
+    writeSetting(Setting::IdentifyPassword, chosen.password);
+    writeSetting(Setting::IdentifyConnexion, chosen.third);
+}
+
+void removeOrvaneAccount(const QString& userName) {
+    removeByUserName(QLatin1String(SettingLists::OrvaneAccounts), kConnexion, userName);
+}
+
+int findMailAccount(const QString& userName) {
+    return findByUserName(QLatin1String(SettingLists::MailAccounts), userName);
+}
+
+QStringList mailAccountNames() {
+    return userNames(QLatin1String(SettingLists::MailAccounts));
+}
+
+QList<MailAccount> mailAccounts() {
+    QSettings* settings = Options::instance();
+    QList<MailAccount> accounts;
+    const int size = settings->beginReadArray(QLatin1String(SettingLists::MailAccounts));
+    for (int i = 0; i < size; ++i) {
+        settings->setArrayIndex(i);
+        accounts.append({settings->value(kUserName).toString(),
+                         scramble(settings->value(kPassword).toString()),
+                         settings->value(kServer).toString()});
+    }
+    settings->endArray();
+    return accounts;
+}
+
+void saveMailAccount(const QString& userName, const QString& password, const QString& server) {
+    const int index = findMailAccount(userName);
+    QSettings* settings = Options::instance();
+    const QString list = QLatin1String(SettingLists::MailAccounts);
+    const int size = settings->value(list + QStringLiteral("/size"), 0).toInt();
+    settings->beginWriteArray(list, index < 0 ? size + 1 : size);
+    settings->setArrayIndex(index < 0 ? size : index);
+    settings->setValue(kUserName, userName);
+    settings->setValue(kPassword, scramble(password));
+    settings->setValue(kServer, server);
+    settings->endArray();
+}
+
+void removeMailAccount(const QString& userName) {
+    removeByUserName(QLatin1String(SettingLists::MailAccounts), kServer, userName);
+}

@@ -1,0 +1,55 @@
+#include "demo.h"
+
+#include "accounts.h"
+#include "consolesimulator.h"
+#include "options.h"
+#include "settings.h"
+
+#include <QTextStream>
+
+DemoEnvironment::DemoEnvironment(QObject* parent)
+    : QObject(parent)
+    , profile(QDir::tempPath() + QStringLiteral("/kivano-demo-XXXXXX"))
+    , sim(std::make_unique<ConsoleSimulator>()) {}
+
+DemoEnvironment::~DemoEnvironment() = default;
+
+bool DemoEnvironment::start() {
+    QTextStream err(stderr);
+    if (!profile.isValid()) {
+        err << "Kivano : impossible de créer le profil de démonstration.\n";
+        return false;
+    }
+    if (!sim->start()) {
+        err << "Kivano : impossible de démarrer le simulateur de démonstration.\n";
+        return false;
+    }
+    setUserDataPathOverride(profile.path() + QStringLiteral("/.Kivano"));
+    overrideSettingForThisRun(Setting::ConsoleBase, sim->consoleBase().toString());
+    overrideSettingForThisRun(Setting::ConsoleLoginUrl, sim->consoleLoginUrl().toString());
+    overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
+    fillProfile();
+    return true;
+}
+
+void DemoEnvironment::fillProfile() {
+    QSettings* settings = Options::instance();
+    settings->beginWriteArray(QLatin1String(SettingLists::OrvaneAccounts), 1);
+    settings->setArrayIndex(0);
+    settings->setValue(QStringLiteral("UserName"),
+                       QString::fromLatin1(ConsoleSimulator::demoLogin()));
+    settings->setValue(QStringLiteral("Password"),
+                       scramble(QString::fromLatin1(ConsoleSimulator::demoPassword())));
+    settings->setValue(QStringLiteral("Connexion"), 1);
+    settings->endArray();
+    selectOrvaneAccount(QString::fromLatin1(ConsoleSimulator::demoLogin()));
+
+    const QString domain = readSetting(Setting::MailDomain).toString();
+    saveMailAccount(QStringLiteral("camille.demo@") + domain, QStringLiteral("demo"),
+                    readSetting(Setting::ImapHost).toString());
+    saveMailAccount(QStringLiteral("famille.demo@") + domain, QStringLiteral("demo"),
+                    readSetting(Setting::ImapHost).toString());
+    // The demo never sends the first-launch notice on the user's behalf.
+    writeSetting(Setting::FirstLaunch, true);
+    settings->sync();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+// A stand-in for the provider's subscriber console and the maker's servers, listening on
+// 127.0.0.1 with ephemeral ports. Tests drive it in-process; `kivano --demo` embeds it.
+// Pages are served as Latin-1, like the real console.
+class ConsoleSimulator : public QObject {
+    Q_OBJECT
+public:
+    // What a path answers instead of its normal page.
+    enum class Fault {
+        None,
+        NotFound,      // 404 with a small HTML body
+        Slow,          // the normal answer, after slowDelayMs()
+        DropMidBody,   // headers announce the full length, half the body, then the socket closes
+        Stall,         // the request is read and never answered
+    };
+    Q_ENUM(Fault)
+
+    // One request as the simulator received it, for tests to inspect.
+    struct Received {
+        QByteArray method;
+        QByteArray path;       // path without query
+        QByteArray rawQuery;   // query exactly as sent, still percent-encoded
+        QHash<QByteArray, QByteArray> query;   // decoded query items (bytes as decoded)
+        QHash<QByteArray, QByteArray> headers; // header names lower-cased
+    };
+
+    explicit ConsoleSimulator(QObject* parent = nullptr);
+    ~ConsoleSimulator() override;
+
+    // Binds the listeners; false if that fails.
+    bool start();
+
+    // Base addresses, each ending in "/" except the login URL. The console pages, the login
+    // host and the maker's site listen on distinct ports, as distinct hosts would.
+    QUrl consoleBase() const;   // e.g. http://127.0.0.1:PORT/
+    QUrl consoleLoginUrl() const; // http://127.0.0.1:PORT2/login/login.pl
+    QUrl makerBase() const;     // http://127.0.0.1:PORT3/
+
+    // Accounts accepted by the login page; a demo account exists from the start.
+    void addAccount(const QByteArray& login, const QByteArray& password);
+    static QByteArray demoLogin();
+    static QByteArray demoPassword();
+
+    // Tokens of the most recent successful login.
+    QByteArray currentId() const;
+    QByteArray currentIdt() const;
+    // Login answers carry `location` without idt (a broken console), for tests.
+    void setLoginOmitsIdt(bool omit);
+
+    // Pages: path relative to the base it belongs to, e.g. "suivi/suivi.pl" on the console.
+    // Bodies are given as Latin-1 bytes. Later features register their pages here.
+    void setConsolePage(const QByteArray& path, const QByteArray& latin1Body);
+    void setMakerPage(const QByteArray& path, const QByteArray& body,
+                      const QByteArray& contentType = "text/plain; charset=iso-8859-1");
+
+    // Fault switch per path (any of the three hosts); Fault::None restores the normal answer.
+    void setFault(const QByteArray& path, Fault fault);
+    void setSlowDelayMs(int ms);
+    int slowDelayMs() const;
+
+    QList<Received> received() const;
+    void clearReceived();
+    int count(const QByteArray& path) const; // requests received for a path
+
+signals:
+    void requestReceived(const QByteArray& path);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
