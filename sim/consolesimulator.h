@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 // A stand-in for the provider's subscriber console and the maker's servers, listening on
@@ -27,7 +28,7 @@ public:
     // One request as the simulator received it, for tests to inspect.
     struct Received {
         QByteArray method;
-        QByteArray path;       // path without query
+        QByteArray path;       // path without query nor leading '/', as sent: "login/login.pl"
         QByteArray rawQuery;   // query exactly as sent, still percent-encoded
         QHash<QByteArray, QByteArray> query;   // decoded query items (bytes as decoded)
         QHash<QByteArray, QByteArray> headers; // header names lower-cased
@@ -61,6 +62,11 @@ public:
     void setConsolePage(const QByteArray& path, const QByteArray& latin1Body);
     void setMakerPage(const QByteArray& path, const QByteArray& body,
                       const QByteArray& contentType = "text/plain; charset=iso-8859-1");
+    // A console page whose Latin-1 body depends on the request (forms submitted by GET, pages
+    // chosen by a query item); asked only once the session tokens are valid. Replaces a page
+    // set for the same path with setConsolePage, and the other way round.
+    using PageHandler = std::function<QByteArray(const Received& request)>;
+    void setConsoleHandler(const QByteArray& path, PageHandler handler);
 
     // Fault switch per path (any of the three hosts); Fault::None restores the normal answer.
     void setFault(const QByteArray& path, Fault fault);
@@ -69,7 +75,7 @@ public:
 
     QList<Received> received() const;
     void clearReceived();
-    int count(const QByteArray& path) const; // requests received for a path
+    int count(const QByteArray& path) const; // requests received for a path ("/" optional)
 
 signals:
     void requestReceived(const QByteArray& path);
