@@ -1,0 +1,202 @@
+#include "phttprequest.h"
+
+#include "accounts.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QMetaObject>
+#include <QSettings>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+QString withTrailingSlash(QString base) {
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base;
+}
+
+// The form in which the login URL is recognised: no query, fragment or trailing "/", any case.
+QString comparableUrl(const QUrl& url) {
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash)
+        .toUpper();
+}
+
+// Path and query as they go on the request line; the query stays as it was encoded.
+QString requestTarget(const QUrl& url) {
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                                      QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    return QString::fromLatin1(target);
+}
+
+QString hostHeader(const QUrl& url) {
+    const QString host = url.host(QUrl::FullyEncoded);
+    return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+}
+
+} // namespace
+
+pHttpRequest* pHttpRequest::instance(QObject* parent) {
+    static QPointer<pHttpRequest> shared;
+    if (!shared)
+        shared = new pHttpRequest(parent);
+    return shared;
+}
+
+pHttpRequest::pHttpRequest(QObject* parent)
+    : HttpClient(parent)
+    , consoleBase(withTrailingSlash(readSetting(Setting::ConsoleBase).toString()))
+    , makerBase(withTrailingSlash(readSetting(Setting::MakerBase).toString())) {
+    connect(this, &HttpClient::requestFinished, this, &pHttpRequest::requestFinished);
+}
+
+int pHttpRequest::request(QObject* receiver, const char* member, const QUrl& url,
+                          const QString& method, int replyKind) {
+    const ProxySettings proxy = proxySettings();
+    if (proxy.enabled)
+        setProxy(proxy.host, proxy.port, proxy.login, proxy.password);
+    else // a proxy switched off in the settings must not go on being used
+        setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+
+    const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    setHost(url.host(), https ? ConnectionModeHttps : ConnectionModeHttp,
+            quint16(url.port(https ? 443 : 80)));
+
+    const QUrl target = isLoginUrl(url) ? url : withSessionTokens(url);
+    HttpRequestHeader header(method, requestTarget(target));
+    header.setValue(QStringLiteral("Host"), hostHeader(url));
+    header.setContentLength(0);
+
+    auto* file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/Kivano"), this);
+    if (!file->open())
+        qWarning("Cannot create a temporary file for a reply: %s", qPrintable(file->errorString()));
+
+    const int id = HttpClient::request(header, QByteArray(), file);
+    pending.insert(id, PendingRequest{receiver, QByteArray(member), target, file, replyKind});
+    return id;
+}
+
+void pHttpRequest::login(QObject* receiver, const char* member, QString userName,
+                         QString password) {
+    if (userName.isEmpty() || password.isEmpty()) {
+        const OrvaneAccount identity = currentIdentity();
+        userName = identity.userName;
+        password = identity.password;
+    }
+    // Each value is percent-encoded on its own so that "+", "&", "=", "%", "#" or a space in a
+    // password reach the console as typed.
+    const QUrl base(readSetting(Setting::ConsoleLoginUrl).toString());
+    QByteArray encoded = base.toEncoded(QUrl::RemoveFragment);
+    encoded += base.hasQuery() ? "&login=" : "?login=";
+    encoded += QUrl::toPercentEncoding(userName) + "&pass=" + QUrl::toPercentEncoding(password);
+    loginId = request(receiver, member, QUrl::fromEncoded(encoded), QStringLiteral("GET"), 0);
+}
+
+void pHttpRequest::login(QObject* receiver, const char* member, QString userName) {
+    login(receiver, member, userName, QString());
+}
+
+void pHttpRequest::login(QObject* receiver, const char* member) {
+    login(receiver, member, QString(), QString());
+}
+
+bool pHttpRequest::isLoginUrl(const QUrl& url) const {
+    const QUrl loginUrl(readSetting(Setting::ConsoleLoginUrl).toString());
+    return comparableUrl(url) == comparableUrl(loginUrl);
+}
+
+QUrl pHttpRequest::withSessionTokens(const QUrl& url) const {
+    const QUrlQuery present(url);
+    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    const auto add = [&query](const char* key, const QString& value) {
+        if (!query.isEmpty() && !query.endsWith('&'))
+            query += '&';
+        query += key + ('=' + QUrl::toPercentEncoding(value));
+    };
+    if (!present.hasQueryItem(QStringLiteral("id")) && !sessionId.isEmpty())
+        add("id", sessionId);
+    if (!present.hasQueryItem(QStringLiteral("idt")) && !sessionIdt.isEmpty())
+        add("idt", sessionIdt);
+    if (query.isEmpty())
+        return url;
+    QUrl result = url;
+    result.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return result;
+}
+
+// Only the latest login reply sets the tokens; it fails unless it is a 302 carrying both.
+bool pHttpRequest::readLoginReply(const HttpResponseHeader& response, const QUrl& url, bool error) {
+    sessionId.clear();
+    sessionIdt.clear();
+    if (!error && response.statusCode() == 302) {
+        const QUrl location =
+            url.resolved(QUrl(response.value(QStringLiteral("location")), QUrl::TolerantMode));
+        const QUrlQuery query(location);
+        sessionId = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+        sessionIdt = query.queryItemValue(QStringLiteral("idt"), QUrl::FullyDecoded);
+    }
+    return error || sessionId.isEmpty() || sessionIdt.isEmpty();
+}
+
+void pHttpRequest::requestFinished(int id, bool error) {
+    const auto found = pending.constFind(id);
+    if (found == pending.constEnd())
+        return;
+    const PendingRequest entry = *found;
+    const HttpResponseHeader response = lastResponse();
+    if (id == loginId)
+        error = readLoginReply(response, entry.url, error);
+    if (response.statusCode() == 404)
+        error = true;
+
+    if (entry.device) {
+        entry.device->flush();
+        entry.device->seek(0);
+    }
+    QPointer<pHttpRequest> self(this);
+    emit customRequestFinished(id, error, entry.device);
+    if (!self)
+        return;
+    if (entry.device)
+        entry.device->seek(0);
+    deliver(entry, error);
+    if (!self)
+        return;
+    delete entry.device;
+    pending.remove(id);
+}
+
+void pHttpRequest::deliver(const PendingRequest& entry, bool error) {
+    QObject* receiver = entry.receiver;
+    if (!receiver || entry.member.isEmpty())
+        return;
+    const char* member = entry.member.constData();
+    const QString fileName = entry.device ? entry.device->fileName() : QString();
+    bool invoked = false;
+    switch (entry.replyKind) {
+    case 0: {
+        const auto settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+        invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
+                                            Q_ARG(QSettings*, settings.get()), Q_ARG(bool, error));
+        break;
+    }
+    case 1:
+        invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
+                                            Q_ARG(QString, fileName), Q_ARG(bool, error));
+        break;
+    case 2: {
+        const QByteArray bytes = entry.device ? entry.device->readAll() : QByteArray();
+        invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
+                                            Q_ARG(QByteArray, bytes), Q_ARG(bool, error));
+        break;
+    }
+    default:
+        return;
+    }
+    if (!invoked)
+        qWarning("Cannot deliver a reply to %s::%s", receiver->metaObject()->className(), member);
+}

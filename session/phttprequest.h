@@ -1,0 +1,70 @@
+#pragma once
+
+#include "httpclient.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryFile>
+#include <QUrl>
+
+// Where the reply of one request goes once it is complete.
+struct PendingRequest {
+    QPointer<QObject> receiver;
+    QByteArray member; // slot name without signature; null when nobody wants the reply
+    QUrl url;          // as sent, tokens included
+    QPointer<QTemporaryFile> device;
+    int replyKind = 0; // 0 QSettings* over the body as INI, 1 the file name, 2 the bytes
+};
+
+// The program's one client of the subscriber console and the maker's servers: logs in with the
+// current identity, keeps the console's two session tokens and adds them to every later request,
+// buffers each reply in a temporary file and hands it to the slot that asked for it.
+class pHttpRequest : public HttpClient {
+    Q_OBJECT
+public:
+    static pHttpRequest* instance(QObject* parent);
+
+    // Queues one request; its reply reaches `member` of `receiver` as `replyKind` says.
+    // Receiver and member may be null: the reply is then dropped after customRequestFinished.
+    int request(QObject* receiver, const char* member, const QUrl& url, const QString& method,
+                int replyKind);
+
+    // The console's tokens as the latest login left them.
+    QString tokenId() const { return sessionId; }
+    QString tokenIdt() const { return sessionIdt; }
+
+public slots:
+    // The reply arrives as member(QSettings*, bool error). Without both a login and a password,
+    // the current identity's are used.
+    void login(QObject* receiver, const char* member, QString userName, QString password);
+    void login(QObject* receiver, const char* member, QString userName);
+    void login(QObject* receiver, const char* member);
+
+signals:
+    // Once per request of ours, before its delivery; `device` holds the body, at its start.
+    void customRequestFinished(int id, bool error, QIODevice* device);
+
+private slots:
+    void requestFinished(int id, bool error);
+
+private:
+    explicit pHttpRequest(QObject* parent);
+
+    bool isLoginUrl(const QUrl& url) const;
+    QUrl withSessionTokens(const QUrl& url) const;
+    bool readLoginReply(const HttpResponseHeader& response, const QUrl& url, bool error);
+    void deliver(const PendingRequest& entry, bool error);
+
+    QHash<int, PendingRequest> pending;
+    int loginId = 0; // ids start at 1
+
+public:
+    QString consoleBase;
+    QString makerBase;
+
+private:
+    QString sessionId;
+    QString sessionIdt;
+};

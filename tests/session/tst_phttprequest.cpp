@@ -1,0 +1,478 @@
+#include "rawhttpserver.h"
+#include "sessionfixture.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTest>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class tst_pHttpRequest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loginThenPageCarriesTokens();
+    void tokensAddedOrNot_data();
+    void tokensAddedOrNot();
+    void tokenValuesAreEncoded();
+    void passwordsReachTheConsoleAsTyped_data();
+    void passwordsReachTheConsoleAsTyped();
+    void failedLogins_data();
+    void failedLogins();
+    void onlyTheLatestLoginCounts();
+    void replyKinds();
+    void largeAndBinaryReplies();
+    void notFoundIsAnErrorWithItsBody();
+    void brokenTransfersFailAndTheQueueGoesOn_data();
+    void brokenTransfersFailAndTheQueueGoesOn();
+    void receiverGoneBeforeTheReply();
+    void signalComesBeforeDeliveryWithTheFileAtItsStart();
+    void queuedRequestsReachTheServerOneAtATimeInOrder();
+    void httpsUrlSpeaksTls();
+    void unusableUrlFailsCleanly();
+
+private:
+    bool loginAsDemo();
+
+    std::unique_ptr<SessionFixture> fixture;
+    std::unique_ptr<Receiver> receiver;
+};
+
+void tst_pHttpRequest::init() {
+    fixture = std::make_unique<SessionFixture>();
+    QVERIFY(fixture->isReady());
+    receiver = std::make_unique<Receiver>();
+}
+
+void tst_pHttpRequest::cleanup() {
+    receiver.reset();
+    fixture.reset();
+}
+
+bool tst_pHttpRequest::loginAsDemo() {
+    const qsizetype before = receiver->deliveries.size();
+    fixture->session()->login(receiver.get(), "readLogin");
+    return QTest::qWaitFor([&] { return receiver->deliveries.size() > before; }, 10000) &&
+           !receiver->deliveries.last().error;
+}
+
+void tst_pHttpRequest::loginThenPageCarriesTokens() {
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setConsolePage("suivi/suivi.pl", "<html>suivi</html>");
+    pHttpRequest* session = fixture->session();
+    QVERIFY(session->consoleBase.endsWith(u'/'));
+    QVERIFY(session->makerBase.endsWith(u'/'));
+
+    QVERIFY(loginAsDemo());
+    QCOMPARE(session->tokenId().toLatin1(), sim.currentId());
+    QCOMPARE(session->tokenIdt().toLatin1(), sim.currentIdt());
+    const Receiver::Delivery login = receiver->deliveries.last();
+    QCOMPARE(login.slot, QByteArray("readLogin"));
+    QVERIFY(login.fileExisted);
+
+    session->request(receiver.get(), "readBytes",
+                     fixture->consoleUrl(QStringLiteral("suivi/suivi.pl")), QStringLiteral("GET"),
+                     2);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+    QCOMPARE(receiver->deliveries.last().error, false);
+    QCOMPARE(receiver->deliveries.last().body, QByteArray("<html>suivi</html>"));
+
+    // The connection went to the URL's own port; the Host header names the host alone.
+    const ConsoleSimulator::Received page = sim.received().last();
+    QCOMPARE(page.path, QByteArray("suivi/suivi.pl"));
+    QCOMPARE(page.rawQuery, "id=" + sim.currentId() + "&idt=" + sim.currentIdt());
+    QCOMPARE(page.headers.value("host"), QByteArray("127.0.0.1"));
+    QCOMPARE(sim.received().first().headers.value("host"), QByteArray("127.0.0.1"));
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::tokensAddedOrNot_data() {
+    QTest::addColumn<QString>("base"); // "console", "maker" or "login"
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QByteArray>("expectedQuery"); // ID and IDT stand for the tokens
+
+    QTest::newRow("console page") << "console"
+                                  << "suivi/suivi.pl" << QByteArray("id=ID&idt=IDT");
+    QTest::newRow("own id kept, idt added")
+        << "console"
+        << "suivi/suivi.pl?id=mine" << QByteArray("id=mine&idt=IDT");
+    QTest::newRow("own idt kept, id added")
+        << "console"
+        << "suivi/suivi.pl?idt=mine" << QByteArray("idt=mine&id=ID");
+    QTest::newRow("form query kept")
+        << "console"
+        << "admin/obxcfg/obxcfg.pl?&tpl=wifi" << QByteArray("&tpl=wifi&id=ID&idt=IDT");
+    QTest::newRow("maker's site") << "maker"
+                                  << "first.php" << QByteArray("id=ID&idt=IDT");
+    QTest::newRow("login URL") << "login"
+                               << "" << QByteArray("login=x&pass=y");
+    QTest::newRow("login URL, other case and trailing slash")
+        << "login"
+        << "UPPER/" << QByteArray("login=x&pass=y");
+}
+
+void tst_pHttpRequest::tokensAddedOrNot() {
+    QFETCH(QString, base);
+    QFETCH(QString, relative);
+    QFETCH(QByteArray, expectedQuery);
+    ConsoleSimulator& sim = fixture->simulator();
+    QVERIFY(loginAsDemo());
+
+    QUrl url;
+    if (base == QLatin1String("console")) {
+        url = fixture->consoleUrl(relative);
+    } else if (base == QLatin1String("maker")) {
+        url = fixture->makerUrl(relative);
+    } else {
+        QString text = fixture->loginUrl().toString();
+        if (relative.startsWith(QLatin1String("UPPER")))
+            text = text.toUpper() + QLatin1Char('/');
+        url = QUrl(text + QStringLiteral("?login=x&pass=y"));
+    }
+    fixture->session()->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+
+    expectedQuery.replace("IDT", sim.currentIdt()).replace("ID", sim.currentId());
+    QCOMPARE(sim.received().last().rawQuery, expectedQuery);
+}
+
+// Tokens come back decoded from the login reply and go out percent-encoded again.
+void tst_pHttpRequest::tokenValuesAreEncoded() {
+    RawHttpServer console;
+    QVERIFY(console.start());
+    console.setScript([](const RawHttpServer::Request& r) {
+        RawHttpServer::Answer answer;
+        if (r.target.startsWith("/login/login.pl")) {
+            answer.status = 302;
+            answer.headers.append(qMakePair(QByteArray("Location"),
+                                            QByteArray("/accueil.pl?id=a%2Bb%26c&idt=x%20y%3D")));
+        }
+        return answer;
+    });
+    const QString origin = QStringLiteral("http://127.0.0.1:%1/").arg(console.port());
+    writeSetting(Setting::ConsoleLoginUrl, QString(origin + QStringLiteral("login/login.pl")));
+    writeSetting(Setting::ConsoleBase, origin);
+    pHttpRequest* session = fixture->newSession();
+
+    QVERIFY(loginAsDemo());
+    QCOMPARE(session->tokenId(), QStringLiteral("a+b&c"));
+    QCOMPARE(session->tokenIdt(), QStringLiteral("x y="));
+    session->request(receiver.get(), "readBytes", fixture->consoleUrl(QStringLiteral("page.pl")),
+                     QStringLiteral("GET"), 2);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+    QCOMPARE(console.requests().last().target, QByteArray("/page.pl?id=a%2Bb%26c&idt=x%20y%3D"));
+}
+
+void tst_pHttpRequest::passwordsReachTheConsoleAsTyped_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("onTheWire");
+
+    QTest::newRow("plus") << QStringLiteral("a+b") << QByteArray("a%2Bb");
+    QTest::newRow("ampersand") << QStringLiteral("a&b") << QByteArray("a%26b");
+    QTest::newRow("equals") << QStringLiteral("a=b") << QByteArray("a%3Db");
+    QTest::newRow("space") << QStringLiteral("a b") << QByteArray("a%20b");
+    QTest::newRow("percent") << QStringLiteral("100%") << QByteArray("100%25");
+    QTest::newRow("escape-like") << QStringLiteral("%41") << QByteArray("%2541");
+    QTest::newRow("u umlaut") << QStringLiteral("\u00fc") << QByteArray("%C3%BC");
+    QTest::newRow("hash") << QStringLiteral("#") << QByteArray("%23");
+    QTest::newRow("semicolon") << QStringLiteral(";") << QByteArray("%3B");
+    QTest::newRow("letters and digits") << QStringLiteral("Secret42") << QByteArray("Secret42");
+}
+
+void tst_pHttpRequest::passwordsReachTheConsoleAsTyped() {
+    QFETCH(QString, password);
+    QFETCH(QByteArray, onTheWire);
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.addAccount("user-7", password.toUtf8());
+
+    fixture->session()->login(receiver.get(), "readLogin", QStringLiteral("user-7"), password);
+    QTRY_COMPARE(receiver->deliveries.size(), 1);
+    QCOMPARE(receiver->deliveries.first().error, false);
+    const ConsoleSimulator::Received login = sim.received().last();
+    QCOMPARE(login.rawQuery, "login=user-7&pass=" + onTheWire);
+    QCOMPARE(login.query.value("pass"), password.toUtf8());
+    QCOMPARE(fixture->session()->tokenId().toLatin1(), sim.currentId());
+
+    // The stored identity takes the same road.
+    SessionFixture::setIdentity(QStringLiteral("user-7"), password);
+    QVERIFY(loginAsDemo());
+}
+
+void tst_pHttpRequest::failedLogins_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("omitIdt");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("idKept");
+
+    QTest::newRow("302 without idt")
+        << "demo" << true << int(ConsoleSimulator::Fault::None) << true;
+    QTest::newRow("200 login page")
+        << "wrong" << false << int(ConsoleSimulator::Fault::None) << false;
+    QTest::newRow("404") << "demo" << false << int(ConsoleSimulator::Fault::NotFound) << false;
+    QTest::newRow("dropped") << "demo" << false << int(ConsoleSimulator::Fault::DropMidBody)
+                             << false;
+}
+
+void tst_pHttpRequest::failedLogins() {
+    QFETCH(QString, password);
+    QFETCH(bool, omitIdt);
+    QFETCH(int, fault);
+    QFETCH(bool, idKept);
+    ConsoleSimulator& sim = fixture->simulator();
+    QVERIFY(loginAsDemo()); // tokens of an earlier session must not survive a failed login
+    sim.setLoginOmitsIdt(omitIdt);
+    sim.setFault("login/login.pl", ConsoleSimulator::Fault(fault));
+    sim.setConsolePage("suivi/suivi.pl", "page");
+    pHttpRequest* session = fixture->session();
+
+    session->login(receiver.get(), "readLogin", QStringLiteral("demo"), password);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+    QCOMPARE(receiver->deliveries.last().error, true);
+    QCOMPARE(session->tokenId(), idKept ? QString::fromLatin1(sim.currentId()) : QString());
+    QCOMPARE(session->tokenIdt(), QString());
+
+    session->request(receiver.get(), "readBytes",
+                     fixture->consoleUrl(QStringLiteral("suivi/suivi.pl")), QStringLiteral("GET"),
+                     2);
+    QTRY_COMPARE(receiver->deliveries.size(), 3);
+    QCOMPARE(sim.received().last().rawQuery, idKept ? "id=" + sim.currentId() : QByteArray());
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+// Two windows log in at once: the earlier reply is an ordinary one for the session.
+void tst_pHttpRequest::onlyTheLatestLoginCounts() {
+    ConsoleSimulator& sim = fixture->simulator();
+    Receiver first;
+    Receiver second;
+    pHttpRequest* session = fixture->session();
+    session->login(&first, "readLogin", QStringLiteral("demo"), QStringLiteral("wrong"));
+    session->login(&second, "readLogin");
+    QTRY_COMPARE(second.deliveries.size(), 1);
+    QCOMPARE(first.deliveries.size(), 1);
+    // The refused earlier login is judged by the transport alone, and leaves the tokens alone.
+    QCOMPARE(first.deliveries.first().error, false);
+    QCOMPARE(first.deliveries.first().tokenIdAtCall, QString());
+    QCOMPARE(second.deliveries.first().error, false);
+    QCOMPARE(second.deliveries.first().tokenIdAtCall.toLatin1(), sim.currentId());
+}
+
+void tst_pHttpRequest::replyKinds() {
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setMakerPage("notif/index.php", "[Kivano]\nVersion=4.1\n[Message]\nText=Bonjour\n");
+    pHttpRequest* session = fixture->session();
+    const QUrl url = fixture->makerUrl(QStringLiteral("notif/index.php"));
+    session->request(receiver.get(), "readLogin", url, QStringLiteral("GET"), 0);
+    session->request(receiver.get(), "readFile", url, QStringLiteral("GET"), 1);
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 7); // no such kind
+    session->request(nullptr, nullptr, url, QStringLiteral("GET"), 0);
+    QSignalSpy done(session, &HttpClient::done);
+    QVERIFY(done.wait());
+    QCOMPARE(sim.count("notif/index.php"), 5);
+
+    QCOMPARE(receiver->deliveries.size(), 3);
+    const Receiver::Delivery ini = receiver->deliveries.at(0);
+    QCOMPARE(ini.ini.value(QStringLiteral("Kivano/Version")).toString(), QStringLiteral("4.1"));
+    QCOMPARE(ini.ini.value(QStringLiteral("Message/Text")).toString(), QStringLiteral("Bonjour"));
+    QVERIFY(ini.fileExisted);
+    const Receiver::Delivery file = receiver->deliveries.at(1);
+    QVERIFY(file.fileExisted);
+    QVERIFY(file.fileName.startsWith(QDir::tempPath() + QStringLiteral("/Kivano")));
+    QCOMPARE(file.body, QByteArray("[Kivano]\nVersion=4.1\n[Message]\nText=Bonjour\n"));
+    QCOMPARE(receiver->deliveries.at(2).body, file.body);
+    for (const Receiver::Delivery& delivery : std::as_const(receiver->deliveries)) {
+        QCOMPARE(delivery.error, false);
+        if (!delivery.fileName.isEmpty())
+            QVERIFY(!QFile::exists(delivery.fileName));
+    }
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::largeAndBinaryReplies() {
+    ConsoleSimulator& sim = fixture->simulator();
+    const QByteArray big = randomBytes(6 * 1024 * 1024, 7);
+    QByteArray garbage = randomBytes(64 * 1024, 11);
+    garbage += "\n[\x01\xff]\n=\n\\\n%General\n[a/b]\nkey\\=x=\"unterminated\n";
+    sim.setMakerPage("big.bin", big, "application/octet-stream");
+    sim.setMakerPage("garbage.html", garbage, "text/html");
+    pHttpRequest* session = fixture->session();
+    session->request(receiver.get(), "readBytes", fixture->makerUrl(QStringLiteral("big.bin")),
+                     QStringLiteral("GET"), 2);
+    session->request(receiver.get(), "readFile", fixture->makerUrl(QStringLiteral("big.bin")),
+                     QStringLiteral("GET"), 1);
+    session->request(receiver.get(), "readLogin", fixture->makerUrl(QStringLiteral("garbage.html")),
+                     QStringLiteral("GET"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 3, 20000);
+    QCOMPARE(receiver->deliveries.at(0).error, false);
+    QVERIFY(receiver->deliveries.at(0).body == big);
+    QVERIFY(receiver->deliveries.at(1).body == big);
+    QCOMPARE(receiver->deliveries.at(2).error, false); // read as INI, whatever it held
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::notFoundIsAnErrorWithItsBody() {
+    ConsoleSimulator& sim = fixture->simulator();
+    QVERIFY(loginAsDemo());
+    QSignalSpy finished(fixture->session(), &pHttpRequest::customRequestFinished);
+    QByteArray signalled;
+    connect(fixture->session(), &pHttpRequest::customRequestFinished, this,
+            [&](int, bool, QIODevice* device) { signalled = device->readAll(); });
+    fixture->session()->request(receiver.get(), "readBytes",
+                                fixture->consoleUrl(QStringLiteral("absent.pl")),
+                                QStringLiteral("GET"), 2);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+    QCOMPARE(sim.received().last().path, QByteArray("absent.pl"));
+    QCOMPARE(receiver->deliveries.last().error, true);
+    QVERIFY(!receiver->deliveries.last().body.isEmpty());
+    QCOMPARE(signalled, receiver->deliveries.last().body);
+    QCOMPARE(finished.last().at(1).toBool(), true);
+}
+
+void tst_pHttpRequest::brokenTransfersFailAndTheQueueGoesOn_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("stall") << int(ConsoleSimulator::Fault::Stall);
+    QTest::newRow("drop mid-body") << int(ConsoleSimulator::Fault::DropMidBody);
+}
+
+void tst_pHttpRequest::brokenTransfersFailAndTheQueueGoesOn() {
+    QFETCH(int, fault);
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setMakerPage("broken.txt", randomBytes(256 * 1024, 3));
+    sim.setMakerPage("fine.txt", "fine");
+    sim.setFault("broken.txt", ConsoleSimulator::Fault(fault));
+    pHttpRequest* session = fixture->session();
+    session->setTransferTimeout(300);
+    connect(session, &pHttpRequest::customRequestFinished, this,
+            [session] { session->setTransferTimeout(10000); }); // only the broken one times out
+    session->request(receiver.get(), "readBytes", fixture->makerUrl(QStringLiteral("broken.txt")),
+                     QStringLiteral("GET"), 2);
+    session->request(receiver.get(), "readFile", fixture->makerUrl(QStringLiteral("fine.txt")),
+                     QStringLiteral("GET"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 2, 10000);
+    QCOMPARE(receiver->deliveries.at(0).error, true);
+    QCOMPARE(receiver->deliveries.at(1).error, false);
+    QCOMPARE(receiver->deliveries.at(1).body, QByteArray("fine"));
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::receiverGoneBeforeTheReply() {
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setMakerPage("later.txt", "later");
+    sim.setFault("later.txt", ConsoleSimulator::Fault::Slow);
+    sim.setSlowDelayMs(100);
+    pHttpRequest* session = fixture->session();
+    QSignalSpy finished(session, &pHttpRequest::customRequestFinished);
+    auto* window = new Receiver;
+    const int id =
+        session->request(window, "readBytes", fixture->makerUrl(QStringLiteral("later.txt")),
+                         QStringLiteral("GET"), 2);
+    session->request(window, "readFile", fixture->makerUrl(QStringLiteral("later.txt")),
+                     QStringLiteral("GET"), 1);
+    delete window;
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(finished.first().at(0).toInt(), id);
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::signalComesBeforeDeliveryWithTheFileAtItsStart() {
+    fixture->simulator().setMakerPage("order.txt", "0123456789");
+    pHttpRequest* session = fixture->session();
+    QStringList events;
+    receiver->events = &events;
+    connect(session, &pHttpRequest::customRequestFinished, this,
+            [&](int id, bool error, QIODevice* device) {
+                events << QStringLiteral("signal %1 %2 pos=%3 size=%4")
+                              .arg(id)
+                              .arg(int(error))
+                              .arg(device->pos())
+                              .arg(device->size());
+                device->read(4); // a listener that reads must not rob the receiver
+            });
+    const int id =
+        session->request(receiver.get(), "readBytes",
+                         fixture->makerUrl(QStringLiteral("order.txt")), QStringLiteral("GET"), 2);
+    QTRY_COMPARE(receiver->deliveries.size(), 1);
+    QCOMPARE(events, (QStringList{QStringLiteral("signal %1 0 pos=0 size=10").arg(id),
+                                  QStringLiteral("deliver readBytes")}));
+    QCOMPARE(receiver->deliveries.first().body, QByteArray("0123456789"));
+}
+
+void tst_pHttpRequest::queuedRequestsReachTheServerOneAtATimeInOrder() {
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setSlowDelayMs(20);
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray path = "queue/" + QByteArray::number(i) + ".txt";
+        sim.setMakerPage(path, QByteArray::number(i));
+        if (i % 3 == 0) // a slow answer would let a parallel request overtake it
+            sim.setFault(path, ConsoleSimulator::Fault::Slow);
+    }
+    pHttpRequest* session = fixture->session();
+    QList<int> ids;
+    QList<qsizetype> receivedAtFinish;
+    connect(session, &pHttpRequest::customRequestFinished, this,
+            [&](int, bool, QIODevice*) { receivedAtFinish << sim.received().size(); });
+    for (int i = 0; i < 20; ++i)
+        ids << session->request(receiver.get(), "readBytes",
+                                fixture->makerUrl(QStringLiteral("queue/%1.txt").arg(i)),
+                                QStringLiteral("GET"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 20, 20000);
+
+    const QList<ConsoleSimulator::Received> seen = sim.received();
+    QCOMPARE(seen.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0)
+            QVERIFY(ids[i] > ids[i - 1]);
+        QCOMPARE(seen[i].path, "queue/" + QByteArray::number(i) + ".txt");
+        QCOMPARE(receiver->deliveries[i].body, QByteArray::number(i));
+        // When request i completed, the server had seen exactly i + 1 requests.
+        QCOMPARE(receivedAtFinish[i], qsizetype(i + 1));
+    }
+}
+
+void tst_pHttpRequest::httpsUrlSpeaksTls() {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("This Qt has no TLS backend");
+    RawHttpServer plain;
+    QVERIFY(plain.start());
+    pHttpRequest* session = fixture->session();
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/secure.pl").arg(plain.port()));
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
+    // The handshake starts (0x16); the plain server cannot finish it, so the request fails.
+    QTRY_VERIFY(plain.strayBytes().startsWith('\x16'));
+    session->abort();
+    QTRY_COMPARE(receiver->deliveries.size(), 1);
+    QCOMPARE(receiver->deliveries.first().error, true);
+}
+
+void tst_pHttpRequest::unusableUrlFailsCleanly() {
+    pHttpRequest* session = fixture->session();
+    session->request(receiver.get(), "readLogin", QUrl(), QStringLiteral("GET"), 0);
+    session->request(receiver.get(), "readBytes", QUrl(QStringLiteral("relative/page.pl")),
+                     QStringLiteral("GET"), 2);
+    QTRY_COMPARE(receiver->deliveries.size(), 2);
+    QCOMPARE(receiver->deliveries.at(0).error, true);
+    QCOMPARE(receiver->deliveries.at(1).error, true);
+    QCOMPARE(fixture->simulator().received().size(), 0);
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_pHttpRequest)
+#include "tst_phttprequest.moc"
