@@ -1,0 +1,318 @@
+// The table of every picture of the program. Add a row here and run the `artwork` target:
+// the picture, its resource entry and its check in tst_pictures follow from the row.
+
+#include "picture.h"
+
+namespace artwork {
+namespace {
+
+const QString principale = QStringLiteral(":/principale/Pictures/principale/");
+const QString icones = QStringLiteral(":/icones/Pictures/principale/icones/");
+const QString boutons = QStringLiteral(":/boutons/Pictures/boutons/");
+const QString systray = QStringLiteral(":/systray/Pictures/systray/");
+const QString alerte = QStringLiteral(":/alerte/Pictures/alerte/");
+const QString caracteristiques = QStringLiteral(":/caracteristiques/Pictures/caracteristiques/");
+const QString suivi = QStringLiteral(":/suivi/Pictures/suivi/");
+const QString facture = QStringLiteral(":/facture/Pictures/facture/");
+const QString configure = QStringLiteral(":/configure/Pictures/configure/");
+const QString about = QStringLiteral(":/about/Pictures/about/");
+
+// A button's resting picture and its pushed twin, drawn from the same row.
+QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
+    Picture up = row;
+    up.path = resting;
+    up.state = State::Normal;
+    Picture down = row;
+    down.path = pushed;
+    down.state = State::Pushed;
+    down.restingPath = resting;
+    return {up, down};
+}
+
+// Main window: normal (two columns of labelled buttons) and compact (one row of squares).
+QList<Picture> mainWindow() {
+    const QList<Panel> accountsStrip = {{{8, 33, 357, 45}, PanelStyle::Inset}};
+    const QList<Spot> version = {{{114, 9}, "4", SpotStyle::Badge}};
+    QList<Picture> rows = {
+        {.path = principale + "kivanoV4.png",
+         .look = Look::Window,
+         .size = {373, 255},
+         .band = 32,
+         .panels = accountsStrip + QList<Panel>{{{19, 83, 335, 164}, PanelStyle::Glass}},
+         .spots = version},
+        {.path = principale + "kivanoV4-reduit.png",
+         .look = Look::Window,
+         .size = {373, 135},
+         .band = 32,
+         .panels = accountsStrip + QList<Panel>{{{12, 80, 349, 50}, PanelStyle::Glass}},
+         .spots = version},
+        {.path = principale + "compteorvane.png",
+         .look = Look::Caption,
+         .size = {81, 16},
+         .text = "Compte Orvane"},
+        {.path = principale + "comptemail.png",
+         .look = Look::Caption,
+         .size = {81, 16},
+         .text = "Compte e-mail"},
+        {.path = principale + "separateur.png", .look = Look::Separator, .size = {4, 37}},
+    };
+    struct Feature {
+        const char* name;
+        const char* label;
+        const char* pictogram;
+    };
+    const Feature features[] = {
+        {"btn-factures", "Factures", "invoice"},
+        {"btn-caracteristiques", "Caractéristiques", "line"},
+        {"btn-suivi", "Suivi de ligne", "checklist"},
+        {"btn-telephonie", "Téléphonie", "phone"},
+        {"btn-testdebit", "Test de débit", "gauge"},
+        {"btn-email", "E-mail", "mail"},
+        {"btn-routeurwifi", "Routeur / Wifi", "router"},
+        {"btn-television", "Télévision", "tv"},
+        {"btn-infos", "Infos réseau", "info"},
+    };
+    for (const Feature& f : features) {
+        const QString base = principale + QLatin1String(f.name);
+        rows += pair(base + ".png", base + "02.png",
+                     {.look = Look::FeatureButton,
+                      .size = {159, 37},
+                      .text = QString::fromUtf8(f.label),
+                      .pictogram = QLatin1String(f.pictogram)});
+    }
+    const Picture title = {.look = Look::TitleButton, .size = {16, 16}};
+    auto titleButton = [&](const QString& folder, const char* name, const char* glyph) {
+        Picture row = title;
+        row.pictogram = QLatin1String(glyph);
+        const QString base = folder + QLatin1String(name);
+        return pair(base + "01.png", base + "02.png", row);
+    };
+    rows += titleButton(principale, "btn-normal", "collapse");
+    rows += titleButton(principale, "btn-systray", "tray");
+    rows += titleButton(principale, "btn-reduire", "minimize");
+    rows += titleButton(principale, "btn-fermer", "close");
+    rows += pair(principale + "btn-logokivano01.png", principale + "btn-logokivano02.png",
+                 {.look = Look::Wordmark, .size = {103, 24}, .text = "Kivano"});
+    rows += pair(principale + "btn-fleche01.png", principale + "btn-fleche02.png",
+                 {.look = Look::PillButton, .size = {29, 12}, .pictogram = "arrow"});
+    rows += pair(principale + "btn-moniteurdebit01.png", principale + "btn-moniteurdebit02.png",
+                 {.look = Look::SquareButton, .size = {30, 28}, .pictogram = "updown"});
+    rows += pair(principale + "btn-configurer01.png", principale + "btn-configurer02.png",
+                 {.look = Look::SquareButton, .size = {30, 28}, .pictogram = "gear"});
+
+    // Compact layout: numbered as the form's table numbers them (07 is not used).
+    const char* compact[] = {"router", "phone", "tv",   "invoice", "line",
+                             "gauge",  nullptr, "mail", "info"};
+    for (int i = 0; i < 9; ++i) {
+        if (!compact[i])
+            continue;
+        const QString number = QString::number(i + 1).rightJustified(2, QLatin1Char('0'));
+        rows += pair(
+            icones + "btn_" + number + ".png", icones + "btn-over_" + number + ".png",
+            {.look = Look::SquareButton, .size = {40, 40}, .pictogram = QLatin1String(compact[i])});
+    }
+    // The layout toggle of the compact layout; also reachable beside its twin btn-normal.
+    QList<Picture> expand = titleButton(icones, "btn-mini", "expand");
+    expand[0].aliases = {principale + "btn-mini01.png"};
+    expand[1].aliases = {principale + "btn-mini02.png"};
+    rows += expand;
+    return rows;
+}
+
+QList<Picture> tray() {
+    QList<Picture> rows = {
+        {.path = systray + "icon.png", .look = Look::TrayIcon, .size = {64, 64}}};
+    struct Entry {
+        const char* name;
+        const char* pictogram;
+        Tone tone;
+    };
+    const Entry entries[] = {
+        {"invoices", "invoice", Tone::Brand},
+        {"mailbox", "mail", Tone::Brand},
+        {"rate", "gauge", Tone::Brand},
+        {"subscribe", "line", Tone::Brand},
+        {"rooter", "router", Tone::Brand},
+        {"telephony", "phone", Tone::Brand},
+        {"networkinformations", "info", Tone::Brand},
+        {"parental", "tv", Tone::Brand},
+        {"exit", "power", Tone::Alert},
+    };
+    for (const Entry& e : entries)
+        rows += {.path = systray + QLatin1String(e.name) + ".png",
+                 .look = Look::MenuIcon,
+                 .size = {16, 16},
+                 .pictogram = QLatin1String(e.pictogram),
+                 .tone = e.tone};
+    return rows;
+}
+
+QList<Picture> alertWindow() {
+    QList<Picture> rows = {{.path = alerte + "alerte.png",
+                            .look = Look::Window,
+                            .size = {302, 151},
+                            .text = "Alerte",
+                            .pictogram = "warning",
+                            .band = 42,
+                            .panels = {{{5, 47, 292, 70}}}}};
+    rows += pair(alerte + "ok01.png", alerte + "ok02.png",
+                 {.look = Look::PillButton, .size = {77, 27}, .text = "OK"});
+    rows += pair(boutons + "btn-fermer01.png", boutons + "btn-fermer02.png",
+                 {.look = Look::TitleButton, .size = {16, 16}, .pictogram = "close"});
+    return rows;
+}
+
+QList<Picture> accountPages() {
+    QList<Picture> rows;
+    const QList<Panel> lineFeature = {{{10, 48, 420, 196}, PanelStyle::Paper, "Votre ligne"},
+                                      {{10, 252, 420, 118}, PanelStyle::Paper, "Mesures"}};
+    const char* lineKinds[] = {"ADSL", "Dégroupé"};
+    for (int i = 0; i < 2; ++i)
+        rows += {.path = caracteristiques + "caracteristiques0" + QString::number(i + 1) + ".png",
+                 .look = Look::Window,
+                 .size = {440, 380},
+                 .text = "Caractéristiques de votre ligne",
+                 .pictogram = "line",
+                 .band = 40,
+                 .panels = lineFeature,
+                 .spots = {{{350, 12}, QString::fromUtf8(lineKinds[i]), SpotStyle::Badge}}};
+
+    rows += {.path = suivi + "suivi.png",
+             .look = Look::Window,
+             .size = {460, 400},
+             .text = "Suivi d'activation de votre ligne",
+             .pictogram = "checklist",
+             .band = 40,
+             .panels = {{{10, 48, 440, 342}, PanelStyle::Paper, "Étapes de l'activation"}}};
+    // Every picture ":/suivi/Pictures/suivi/%1%2.png" can name: steps are one digit.
+    const QPair<const char*, Tone> states[] = {
+        {"bleu", Tone::Brand}, {"red", Tone::Alert}, {"gris", Tone::Muted}};
+    for (int step = 1; step <= 9; ++step)
+        for (const auto& [word, tone] : states)
+            rows += {.path = suivi + QString::number(step) + QLatin1String(word) + ".png",
+                     .look = Look::StepBadge,
+                     .size = {26, 26},
+                     .text = QString::number(step),
+                     .tone = tone};
+
+    const Panel invoices = {{10, 48, 270, 302}, PanelStyle::Paper, "Historique"};
+    const QString title = QStringLiteral("Vos factures");
+    rows += {.path = facture + "invoice01.png",
+             .look = Look::Window,
+             .size = {290, 360},
+             .text = title,
+             .pictogram = "invoice",
+             .band = 40,
+             .panels = {invoices}};
+    rows += {.path = facture + "invoice02.png",
+             .look = Look::Window,
+             .size = {600, 360},
+             .text = title,
+             .pictogram = "invoice",
+             .band = 40,
+             .panels = {invoices, {{290, 48, 300, 302}, PanelStyle::Paper, "Votre consommation"}}};
+    rows += {.path = facture + "invoice03.png",
+             .look = Look::Window,
+             .size = {600, 360},
+             .text = title,
+             .pictogram = "invoice",
+             .band = 40,
+             .panels = {invoices,
+                        {{290, 48, 300, 170}, PanelStyle::Paper, "Votre consommation"},
+                        {{290, 226, 300, 124}, PanelStyle::Paper, "Télévision"}}};
+    rows += pair(facture + "btn-consultez01.png", facture + "btn-consultez02.png",
+                 {.look = Look::PillButton,
+                  .size = {150, 24},
+                  .text = "Consultez le détail",
+                  .pictogram = "search"});
+    return rows;
+}
+
+QList<Picture> configuration() {
+    QList<Picture> rows = {
+        {.path = configure + "configure.png",
+         .look = Look::Window,
+         .size = {480, 370},
+         .text = "Configuration de Kivano",
+         .pictogram = "gear",
+         .band = 40,
+         .panels = {{{10, 50, 128, 270}, PanelStyle::Inset}, {{148, 50, 322, 270}}}}};
+    struct Button {
+        const char* name;
+        QSize size;
+        const char* text;
+        const char* pictogram;
+        Tone tone;
+    };
+    const Button buttons[] = {
+        {"btn-comptes", {118, 30}, "Comptes", "user", Tone::Brand},
+        {"btn-options", {118, 30}, "Options", "sliders", Tone::Brand},
+        {"btn-proxy", {118, 30}, "Proxy", "globe", Tone::Brand},
+        {"btn-secours", {118, 30}, "Secours", "lifebuoy", Tone::Brand},
+        {"btn-enregistrer", {100, 28}, "Enregistrer", "", Tone::Brand},
+        {"btn-annuler", {100, 28}, "Annuler", "", Tone::Muted},
+        {"btn-ajouter", {100, 24}, "Ajouter", "plus", Tone::Brand},
+        {"btn-supprimer", {100, 24}, "Supprimer", "minus", Tone::Muted},
+        {"btn-seconnecter", {150, 30}, "Se connecter", "plug", Tone::Brand},
+        {"btn-deconnecter", {150, 30}, "Se déconnecter", "unplug", Tone::Alert},
+    };
+    for (const Button& b : buttons) {
+        const QString base = configure + QLatin1String(b.name);
+        rows += pair(base + "01.png", base + "02.png",
+                     {.look = Look::PillButton,
+                      .size = b.size,
+                      .text = QString::fromUtf8(b.text),
+                      .pictogram = QLatin1String(b.pictogram),
+                      .tone = b.tone});
+    }
+    rows +=
+        pair(configure + "off.png", configure + "ok.png", {.look = Look::Toggle, .size = {16, 16}});
+    return rows;
+}
+
+QList<Picture> aboutWindow() {
+    const QList<Spot> credits = {
+        {{200, 122}, "Conçu par l'équipe Dovrel", SpotStyle::Line},
+        {{200, 140}, "Version 4.0 — le compagnon des abonnés Orvane", SpotStyle::Note},
+        {{200, 161}, "L'ÉQUIPE", SpotStyle::Heading},
+        {{32, 177}, "Camille Roussel", SpotStyle::Credit},
+        {{142, 177}, "Yanis Belkacem", SpotStyle::Credit},
+        {{276, 177}, "Inès Marchand", SpotStyle::Credit},
+        {{57, 218}, "Théo Vasseur", SpotStyle::Credit},
+        {{232, 218}, "Lina Perrot", SpotStyle::Credit},
+        {{320, 243}, "dovrel.example", SpotStyle::Footnote, 72},
+        {{7, 237}, "Fait avec Qt", SpotStyle::Footnote},
+    };
+    QList<Picture> rows = {{.path = about + "about.png",
+                            .look = Look::Window,
+                            .size = {400, 267},
+                            .text = "À propos",
+                            .band = 24,
+                            .panels = {{{12, 156, 376, 80}, PanelStyle::Glass}},
+                            .spots = credits}};
+    rows += pair(about + "btn-fermer01.png", about + "btn-fermer02.png",
+                 {.look = Look::TitleButton, .size = {12, 12}, .pictogram = "close"});
+    rows += pair(about + "btn-logo01.png", about + "btn-logo02.png",
+                 {.look = Look::Wordmark, .size = {240, 86}, .text = "Kivano"});
+    return rows;
+}
+
+} // namespace
+
+const QList<Picture>& pictureTable() {
+    static const QList<Picture> table =
+        mainWindow() + tray() + alertWindow() + accountPages() + configuration() + aboutWindow();
+    return table;
+}
+
+QString resourcePrefix(const QString& path) {
+    const int slash = path.indexOf(QLatin1Char('/'), 2);
+    return path.mid(1, slash - 1);
+}
+
+QString resourceFile(const QString& path) {
+    const int slash = path.indexOf(QLatin1Char('/'), 2);
+    return path.mid(slash + 1);
+}
+
+} // namespace artwork
