@@ -1,44 +1,76 @@
+#include "consolesimulator.h"
 #include "demo.h"
+#include "options.h"
+#include "singleinstance.h"
+#include "startup.h"
+#include "terminationsignals.h"
+#include "uimain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPointer>
 #include <QTextStream>
 #include <QTime>
 
 #include <cstdlib>
+#include <memory>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
+namespace {
+
+void nameApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Dovrel"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("dovrel.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Kivano"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
-    QApplication::setQuitOnLastWindowClosed(false);
+}
 
-    QCommandLineParser parser;
+bool parseCommandLine(QCommandLineParser& parser, const QCommandLineOption& demo) {
     parser.setApplicationDescription(QStringLiteral("Kivano, le compagnon des abonnés Orvane."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption demo(
+    parser.addOption(demo);
+    parser.process(*QCoreApplication::instance()); // --help and --version exit here
+    return parser.isSet(demo);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
+    nameApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::quitOnTerminationSignals(&app);
+
+    QCommandLineParser parser;
+    const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Démarre sur un simulateur intégré, avec un profil "
                                                "jetable (aucun compte Orvane nécessaire)."));
-    parser.addOption(demo);
-    parser.process(app);
+    std::unique_ptr<DemoEnvironment> demo;
+    if (parseCommandLine(parser, demoOption)) {
+        demo = std::make_unique<DemoEnvironment>();
+        if (!demo->start())
+            return 1;
+        QTextStream(stdout) << "Kivano : démonstration sur le simulateur intégré ("
+                            << demo->simulator()->consoleBase().toString() << "), profil jetable "
+                            << demo->profilePath() << ".\n";
+    }
 
-    QTextStream out(stdout);
-    if (!parser.isSet(demo)) {
-        out << "Kivano : seule la démonstration est disponible pour l'instant (kivano --demo).\n";
+    SingleInstance single(userDataPath());
+    if (!single.acquire()) {
+        QTextStream(stdout) << "Kivano est déjà lancé : sa fenêtre vient d'être affichée.\n";
         return 0;
     }
 
-    DemoEnvironment environment;
-    if (!environment.start())
-        return 1;
-    out << "Kivano : démonstration, simulateur démarré.\n"
-        << "  console : " << environment.simulator()->consoleBase().toString() << '\n'
-        << "  profil jetable : " << environment.profilePath() << '\n'
-        << "La fenêtre principale n'existe pas encore ; le simulateur tourne jusqu'à Ctrl+C.\n";
-    out.flush();
-    return app.exec();
+    const QPointer<UIMain> window = startKivano();
+    QObject::connect(&single, &SingleInstance::raiseRequested, window, [window] {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+
+    const int code = app.exec();
+    delete window;
+    Options::instance()->sync();
+    return code;
 }

@@ -18,18 +18,18 @@ public:
     // What a path answers instead of its normal page.
     enum class Fault {
         None,
-        NotFound,      // 404 with a small HTML body
-        Slow,          // the normal answer, after slowDelayMs()
-        DropMidBody,   // headers announce the full length, half the body, then the socket closes
-        Stall,         // the request is read and never answered
+        NotFound,    // 404 with a small HTML body
+        Slow,        // the normal answer, after slowDelayMs()
+        DropMidBody, // headers announce the full length, half the body, then the socket closes
+        Stall,       // the request is read and never answered
     };
     Q_ENUM(Fault)
 
     // One request as the simulator received it, for tests to inspect.
     struct Received {
         QByteArray method;
-        QByteArray path;       // path without query nor leading '/', as sent: "login/login.pl"
-        QByteArray rawQuery;   // query exactly as sent, still percent-encoded
+        QByteArray path;     // path without query nor leading '/', as sent: "login/login.pl"
+        QByteArray rawQuery; // query exactly as sent, still percent-encoded
         QHash<QByteArray, QByteArray> query;   // decoded query items (bytes as decoded)
         QHash<QByteArray, QByteArray> headers; // header names lower-cased
     };
@@ -42,9 +42,9 @@ public:
 
     // Base addresses, each ending in "/" except the login URL. The console pages, the login
     // host and the maker's site listen on distinct ports, as distinct hosts would.
-    QUrl consoleBase() const;   // e.g. http://127.0.0.1:PORT/
+    QUrl consoleBase() const;     // e.g. http://127.0.0.1:PORT/
     QUrl consoleLoginUrl() const; // http://127.0.0.1:PORT2/login/login.pl
-    QUrl makerBase() const;     // http://127.0.0.1:PORT3/
+    QUrl makerBase() const;       // http://127.0.0.1:PORT3/
 
     // Accounts accepted by the login page; a demo account exists from the start.
     void addAccount(const QByteArray& login, const QByteArray& password);

@@ -1,0 +1,295 @@
+#include "uimain.h"
+
+#include "accounts.h"
+#include "options.h"
+#include "settings.h"
+#include "uiabout.h"
+#include "uialert.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+
+namespace {
+
+const QString kNormalFolder = QStringLiteral(":/principale/Pictures/principale/");
+const QString kCompactFolder = QStringLiteral(":/icones/Pictures/principale/icones/");
+const QString kTrayFolder = QStringLiteral(":/systray/Pictures/systray/");
+
+// A feature button in both layouts: pictures (normal, pushed) and top-left corner.
+struct FeatureButton {
+    kvLabel* Ui::UIMain::*button;
+    QString normal[2];
+    QString compact[2];
+    QPoint normalPosition;
+    QPoint compactPosition;
+};
+
+const FeatureButton kFeatureButtons[] = {
+    {&Ui::UIMain::kvInvoice,
+     {"btn-factures.png", "btn-factures02.png"},
+     {"btn_04.png", "btn-over_04.png"},
+     {26, 88},
+     {18, 85}},
+    {&Ui::UIMain::kvSubscribe, {}, {"btn_05.png", "btn-over_05.png"}, {188, 88}, {186, 85}},
+    {&Ui::UIMain::kvPhone,
+     {"btn-telephonie.png", "btn-telephonie02.png"},
+     {"btn_02.png", "btn-over_02.png"},
+     {26, 127},
+     {60, 85}},
+    {&Ui::UIMain::kvRate,
+     {"btn-testdebit.png", "btn-testdebit02.png"},
+     {"btn_06.png", "btn-over_06.png"},
+     {188, 127},
+     {228, 85}},
+    {&Ui::UIMain::kvEmail,
+     {"btn-email.png", "btn-email02.png"},
+     {"btn_08.png", "btn-over_08.png"},
+     {26, 166},
+     {102, 85}},
+    {&Ui::UIMain::kvRooterWifi,
+     {"btn-routeurwifi.png", "btn-routeurwifi02.png"},
+     {"btn_01.png", "btn-over_01.png"},
+     {188, 166},
+     {270, 85}},
+    {&Ui::UIMain::kvTV,
+     {"btn-television.png", "btn-television02.png"},
+     {"btn_03.png", "btn-over_03.png"},
+     {26, 205},
+     {144, 85}},
+    {&Ui::UIMain::kvNetwork,
+     {"btn-infos.png", "btn-infos02.png"},
+     {"btn_09.png", "btn-over_09.png"},
+     {188, 205},
+     {312, 85}},
+};
+
+std::optional<bool> forcedTrayAvailability;
+
+} // namespace
+
+UIMain::UIMain(QWidget* parent)
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setupUi(this);
+    fixMacWidgets();
+    connect(kvMinimize, qOverload<>(&kvLabel::clicked), this, &QWidget::showMinimized);
+    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &UIMain::reject);
+    setSmall(false);
+    createTrayIcon();
+    setShowLineFeatures(!readSetting(Setting::ShowSubscribe).toBool());
+}
+
+UIMain::~UIMain() = default;
+
+bool UIMain::trayAvailable() {
+    return forcedTrayAvailability.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void UIMain::forceTrayAvailability(std::optional<bool> available) {
+    forcedTrayAvailability = available;
+}
+
+UIMain* UIMain::instance(QWidget* parent) {
+    static QPointer<UIMain> window;
+    if (!window)
+        window = new UIMain(parent);
+    return window;
+}
+
+void UIMain::createTrayIcon() {
+    tray = new QSystemTrayIcon(QIcon(kTrayFolder + QStringLiteral("icon.png")), this);
+    tray->setToolTip(QStringLiteral("Kivano 4"));
+    menu = new QMenu(this);
+    tray->setContextMenu(menu);
+    fillTrayMenu();
+    menu->setAutoFillBackground(false);
+    connect(tray, &QSystemTrayIcon::activated, this, &UIMain::activated);
+    tray->setVisible(true);
+}
+
+void UIMain::fillTrayMenu() {
+    const auto icon = [](const char* name) {
+        return QIcon(kTrayFolder + QLatin1String(name));
+    };
+    menu->addAction(icon("invoices.png"), QStringLiteral("Factures"), this,
+                    &UIMain::on_kvInvoice_clicked);
+    mailMenu = menu->addMenu(icon("mailbox.png"), QStringLiteral("E-mails"));
+    fillEmailMenu();
+    menu->addAction(icon("rate.png"), QStringLiteral("Débit"), this, &UIMain::on_kvRate_clicked);
+    menu->addAction(icon("subscribe.png"), QStringLiteral("Caractéristiques"), this,
+                    &UIMain::on_kvSubscribe_clicked);
+    menu->addAction(icon("rooter.png"), QStringLiteral("Routeur / Wifi"), this,
+                    &UIMain::on_kvRooterWifi_clicked);
+    menu->addAction(icon("telephony.png"), QStringLiteral("Téléphonie"), this,
+                    &UIMain::on_kvPhone_clicked);
+    menu->addAction(icon("networkinformations.png"), QStringLiteral("Infos réseau"), this,
+                    &UIMain::on_kvNetwork_clicked);
+    menu->addAction(icon("parental.png"), QStringLiteral("Télévision"), this,
+                    &UIMain::on_kvTV_clicked);
+    menu->addSeparator();
+    menu->addAction(icon("exit.png"), QStringLiteral("Quitter"), qApp, &QCoreApplication::quit);
+}
+
+// Built once: a mailbox added later shows in the selector, not here.
+void UIMain::fillEmailMenu() {
+    const QStringList names = mailAccountNames();
+    if (names.isEmpty()) {
+        mailMenu->addAction(QStringLiteral("Aucun e-mail configuré"), this,
+                            &UIMain::on_kvEmail_clicked);
+        return;
+    }
+    for (const QString& name : names)
+        mailMenu->addAction(name);
+    connect(mailMenu, &QMenu::triggered, this, &UIMain::openMailBox);
+}
+
+void UIMain::reject() {
+    QApplication::setQuitOnLastWindowClosed(true);
+    kvDialog::reject();
+}
+
+void UIMain::activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger && !isVisible())
+        show();
+}
+
+void UIMain::alert(const QString& text) {
+    UIAlert::alert(nullptr, text);
+}
+
+void UIMain::refreshCombos() {
+    cbOrvaneAccounts->clear();
+    cbOrvaneAccounts->addItems(orvaneAccountNames());
+    cbOrvaneAccounts->setCurrentIndex(cbOrvaneAccounts->findText(
+        currentIdentity().userName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+
+    cbEmailAccounts->clear();
+    cbEmailAccounts->addItems(mailAccountNames());
+    if (cbEmailAccounts->count() == 0)
+        cbEmailAccounts->addItem(QStringLiteral("Aucun compte email."));
+}
+
+void UIMain::openMailBox(QAction* action) {
+    // The webmail opens with the e-mail window's launcher.
+    Q_UNUSED(action);
+}
+
+void UIMain::setSmall(bool on) {
+    small = on;
+    setBackgroundPixmap(QPixmap(kNormalFolder + (on ? QStringLiteral("kivanoV4-reduit.png")
+                                                    : QStringLiteral("kivanoV4.png"))));
+    kvSmall->setButtonNormalPixmap(
+        QPixmap(kNormalFolder +
+                (on ? QStringLiteral("btn-mini01.png") : QStringLiteral("btn-normal01.png"))));
+    kvSmall->setButtonPushedPixmap(
+        QPixmap(kNormalFolder +
+                (on ? QStringLiteral("btn-mini02.png") : QStringLiteral("btn-normal02.png"))));
+    placeFeatureButtons();
+}
+
+void UIMain::placeFeatureButtons() {
+    for (const FeatureButton& feature : kFeatureButtons) {
+        kvLabel* button = this->*feature.button;
+        const QString* pictures = small ? feature.compact : feature.normal;
+        const QString& folder = small ? kCompactFolder : kNormalFolder;
+        if (!pictures[0].isEmpty()) {
+            button->setButtonNormalPixmap(QPixmap(folder + pictures[0]));
+            button->setButtonPushedPixmap(QPixmap(folder + pictures[1]));
+        }
+        button->move(small ? feature.compactPosition : feature.normalPosition);
+    }
+    setShowLineFeatures(!readSetting(Setting::ShowSubscribe).toBool());
+}
+
+void UIMain::setShowLineFeatures(bool show) {
+    const QString folder = small ? kCompactFolder : kNormalFolder;
+    QString normal = QStringLiteral("btn_05.png");
+    QString pushed = QStringLiteral("btn-over_05.png");
+    if (!small) {
+        normal =
+            show ? QStringLiteral("btn-caracteristiques.png") : QStringLiteral("btn-suivi.png");
+        pushed =
+            show ? QStringLiteral("btn-caracteristiques02.png") : QStringLiteral("btn-suivi02.png");
+    }
+    kvSubscribe->setButtonNormalPixmap(QPixmap(folder + normal));
+    kvSubscribe->setButtonPushedPixmap(QPixmap(folder + pushed));
+}
+
+void UIMain::on_kvLogo_clicked() {
+    auto* about = new UIAbout(this);
+    about->exec();
+}
+
+void UIMain::on_kvSmall_clicked() {
+    setSmall(!small);
+}
+
+// Without a tray to come back from, hiding would lose the window: minimise instead.
+void UIMain::on_kvSystray_clicked() {
+    if (!isVisible())
+        return;
+    if (trayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void UIMain::on_cbOrvaneAccounts_textActivated(const QString& userName) {
+    selectOrvaneAccount(userName);
+}
+
+void UIMain::on_kvGoEmail_clicked() {
+    if (!cbEmailAccounts->currentText().contains(u'@'))
+        return;
+    // The webmail opens with the e-mail window's launcher.
+}
+
+void UIMain::on_kvMonitor_clicked() {}
+
+void UIMain::on_kvConfigure_clicked() {}
+
+void UIMain::on_kvRooterWifi_clicked() {}
+
+void UIMain::on_kvPhone_clicked() {}
+
+void UIMain::on_kvTV_clicked() {
+    switch (currentIdentity().connexion) {
+    case 0:
+    case 1:
+        break; // the television window opens here
+    case 2:
+    case 3:
+        alert(QStringLiteral(
+            "Votre offre ADSL ne vous permet pas de bénéficier du service multiposte."));
+        break;
+    default:
+        break;
+    }
+}
+
+void UIMain::on_kvInvoice_clicked() {}
+
+void UIMain::on_kvSubscribe_clicked() {}
+
+void UIMain::on_kvRate_clicked() {}
+
+void UIMain::on_kvNetwork_clicked() {}
+
+void UIMain::on_kvEmail_clicked() {}
+
+void UIMain::showEvent(QShowEvent* event) {
+    kvDialog::showEvent(event);
+    const OrvaneAccount identity = currentIdentity();
+    const bool incomplete =
+        identity.userName.isEmpty() || identity.password.isEmpty() || identity.connexion == -1;
+    if (!incomplete)
+        refreshCombos();
+}
+
+void UIMain::closeEvent(QCloseEvent* event) {
+    Options::instance()->sync();
+    delete mailMenu;
+    delete menu;
+    delete tray;
+    event->accept();
+}

@@ -1,0 +1,130 @@
+#include "consolesimulator.h"
+#include "options.h"
+#include "phttprequest.h"
+#include "settings.h"
+#include "singleinstance.h"
+#include "startup.h"
+#include "testhome.h"
+#include "uimain.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    static void closeMainWindow() {
+        QPointer<UIMain> window = UIMain::instance();
+        delete window;
+    }
+
+private slots:
+    void cleanup() {
+        closeMainWindow();
+        UIMain::forceTrayAvailability(std::nullopt);
+    }
+
+    void displayMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("0 classique") << 0 << true << true << false;
+        QTest::newRow("1 reduit") << 1 << true << true << true;
+        QTest::newRow("2 systray") << 2 << true << false << false;
+        QTest::newRow("2 without tray") << 2 << false << true << false;
+        QTest::newRow("5 out of range") << 5 << true << true << false;
+    }
+
+    void displayMode() {
+        QFETCH(int, mode);
+        QFETCH(bool, tray);
+        QFETCH(bool, visible);
+        QFETCH(bool, small);
+        TestHome home;
+        writeSetting(Setting::FirstLaunch, true);
+        writeSetting(Setting::AutoStartMode, mode);
+        UIMain::forceTrayAvailability(tray);
+        UIMain* window = startKivano();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kivano 4"));
+        QCOMPARE(window->isVisible(), visible);
+        QCOMPARE(window->isSmall(), small);
+        QVERIFY(window->trayIcon()->isVisible());
+    }
+
+    void firstLaunchNoticeIsSentOnce() {
+        TestHome home;
+        ConsoleSimulator simulator;
+        QVERIFY(simulator.start());
+        overrideSettingForThisRun(Setting::MakerBase, simulator.makerBase().toString());
+        QSignalSpy received(&simulator, &ConsoleSimulator::requestReceived);
+
+        startKivano();
+        QVERIFY(readSetting(Setting::FirstLaunch).toBool()); // set at once, not on the reply
+        QTRY_COMPARE(simulator.count("first.php"), 1);
+
+        closeMainWindow(); // the session goes with the main window
+        startKivano();
+        QTest::qWait(200);
+        QCOMPARE(simulator.count("first.php"), 1);
+    }
+
+    void firstLaunchFailureIsSilent() {
+        TestHome home;
+        overrideSettingForThisRun(Setting::MakerBase, QStringLiteral("http://127.0.0.1:1/"));
+        startKivano();
+        QVERIFY(readSetting(Setting::FirstLaunch).toBool());
+    }
+
+    void secondCopyRaisesTheFirst() {
+        TestHome home;
+        SingleInstance first(home.path());
+        QVERIFY(first.acquire());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(home.path());
+        QVERIFY(!second.acquire());
+        QTRY_COMPARE(raised.count(), 1);
+
+        SingleInstance otherProfile(home.path() + QStringLiteral("/other"));
+        QVERIFY(otherProfile.acquire());
+    }
+
+    void secondLaunchOfTheProgramRaisesTheFirst() {
+        TestHome home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No network at start: the notice counts as sent.
+        QDir().mkpath(home.dataPath());
+        {
+            QSettings ini(home.iniPath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Kivano/Options/FirstLaunch"), true);
+        }
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(KIVANO_EXECUTABLE), {});
+        QVERIFY(first.waitForStarted());
+        SingleInstance probe(home.dataPath());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probe.lockFilePath()), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(KIVANO_EXECUTABLE), {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().contains("déjà lancé"));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate(); // SIGTERM ends the event loop normally
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFile::exists(probe.lockFilePath()));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
