@@ -5,6 +5,9 @@
 #include "settings.h"
 #include "uiabout.h"
 #include "uialert.h"
+#include "uiinvoice.h"
+#include "uilinefeature.h"
+#include "uisubscribe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,13 +179,13 @@ void UIMain::openMailBox(QAction* action) {
 
 void UIMain::setSmall(bool on) {
     small = on;
-    setBackgroundPixmap(QPixmap(kNormalFolder + (on ? QStringLiteral("kivanoV4-reduit.png")
+    setBackgroundPixmap(picture(kNormalFolder + (on ? QStringLiteral("kivanoV4-reduit.png")
                                                     : QStringLiteral("kivanoV4.png"))));
     kvSmall->setButtonNormalPixmap(
-        QPixmap(kNormalFolder +
+        picture(kNormalFolder +
                 (on ? QStringLiteral("btn-mini01.png") : QStringLiteral("btn-normal01.png"))));
     kvSmall->setButtonPushedPixmap(
-        QPixmap(kNormalFolder +
+        picture(kNormalFolder +
                 (on ? QStringLiteral("btn-mini02.png") : QStringLiteral("btn-normal02.png"))));
     placeFeatureButtons();
 }
@@ -193,8 +196,8 @@ void UIMain::placeFeatureButtons() {
         const QString* pictures = small ? feature.compact : feature.normal;
         const QString& folder = small ? kCompactFolder : kNormalFolder;
         if (!pictures[0].isEmpty()) {
-            button->setButtonNormalPixmap(QPixmap(folder + pictures[0]));
-            button->setButtonPushedPixmap(QPixmap(folder + pictures[1]));
+            button->setButtonNormalPixmap(picture(folder + pictures[0]));
+            button->setButtonPushedPixmap(picture(folder + pictures[1]));
         }
         button->move(small ? feature.compactPosition : feature.normalPosition);
     }
@@ -211,8 +214,8 @@ void UIMain::setShowLineFeatures(bool show) {
         pushed =
             show ? QStringLiteral("btn-caracteristiques02.png") : QStringLiteral("btn-suivi02.png");
     }
-    kvSubscribe->setButtonNormalPixmap(QPixmap(folder + normal));
-    kvSubscribe->setButtonPushedPixmap(QPixmap(folder + pushed));
+    kvSubscribe->setButtonNormalPixmap(picture(folder + normal));
+    kvSubscribe->setButtonPushedPixmap(picture(folder + pushed));
 }
 
 void UIMain::on_kvLogo_clicked() {
@@ -267,9 +270,18 @@ void UIMain::on_kvTV_clicked() {
     }
 }
 
-void UIMain::on_kvInvoice_clicked() {}
+void UIMain::on_kvInvoice_clicked()
+{
+    UIInvoice::instance(this)->show();
+}
 
-void UIMain::on_kvSubscribe_clicked() {}
+void UIMain::on_kvSubscribe_clicked()
+{
+    if (readSetting(Setting::ShowSubscribe).toBool())
+        UISubscribe::instance(this)->show();
+    else
+        UILineFeature::instance(this)->show();
+}
 
 void UIMain::on_kvRate_clicked() {}
 
