@@ -32,6 +32,19 @@ int findByUserName(const QString& list, const QString& userName) {
     return found;
 }
 
+QList<StoredElement> storedElements(const QString& list, const QString& thirdKey) {
+    QSettings* settings = Options::instance();
+    QList<StoredElement> elements;
+    const int size = settings->beginReadArray(list);
+    for (int i = 0; i < size; ++i) {
+        settings->setArrayIndex(i);
+        elements.append(
+            {settings->value(kUserName), settings->value(kPassword), settings->value(thirdKey)});
+    }
+    settings->endArray();
+    return elements;
+}
+
 QStringList userNames(const QString& list) {
     QSettings* settings = Options::instance();
     QStringList names;
@@ -98,16 +111,11 @@ QStringList orvaneAccountNames() {
 }
 
 QList<OrvaneAccount> orvaneAccounts() {
-    QSettings* settings = Options::instance();
     QList<OrvaneAccount> accounts;
-    const int size = settings->beginReadArray(QLatin1String(SettingLists::OrvaneAccounts));
-    for (int i = 0; i < size; ++i) {
-        settings->setArrayIndex(i);
-        accounts.append({settings->value(kUserName).toString(),
-                         scramble(settings->value(kPassword).toString()),
-                         settings->value(kConnexion).toInt()});
-    }
-    settings->endArray();
+    for (const StoredElement& element :
+         storedElements(QLatin1String(SettingLists::OrvaneAccounts), kConnexion))
+        accounts.append({element.userName.toString(), scramble(element.password.toString()),
+                         element.third.toInt()});
     return accounts;
 }
 
@@ -140,16 +148,11 @@ QStringList mailAccountNames() {
 }
 
 QList<MailAccount> mailAccounts() {
-    QSettings* settings = Options::instance();
     QList<MailAccount> accounts;
-    const int size = settings->beginReadArray(QLatin1String(SettingLists::MailAccounts));
-    for (int i = 0; i < size; ++i) {
-        settings->setArrayIndex(i);
-        accounts.append({settings->value(kUserName).toString(),
-                         scramble(settings->value(kPassword).toString()),
-                         settings->value(kServer).toString()});
-    }
-    settings->endArray();
+    for (const StoredElement& element :
+         storedElements(QLatin1String(SettingLists::MailAccounts), kServer))
+        accounts.append({element.userName.toString(), scramble(element.password.toString()),
+                         element.third.toString()});
     return accounts;
 }
 
