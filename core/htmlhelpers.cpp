@@ -1,0 +1,180 @@
+#include "htmlhelpers.h"
+
+#include "patternscan.h"
+
+#include <QTextDocument>
+#include <QVariant>
+
+namespace {
+
+// The element name: from the second character up to the first white space, '>' or '/'.
+QString elementName(const QString& text) {
+    qsizetype end = 1;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        if (c.isSpace() || c == u'>' || c == u'/')
+            break;
+        ++end;
+    }
+    return text.mid(1, end - 1);
+}
+
+// A text document that never fetches what a fragment names (pictures, style sheets): only the
+// text is wanted, and a page must not make us read local files.
+class TextOnlyDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
+// Fragments up to this many tags go to one text document as they are (every fragment the
+// pages give in practice); longer ones are cut into slices of sliceTagCount tags.
+constexpr int wholeDocumentTagLimit = 512;
+constexpr int sliceTagCount = 32;
+
+QString documentText(const QString& html) {
+    TextOnlyDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// The end of the tag or comment starting at start: a '>' inside a quoted attribute value or
+// inside a comment does not end it.
+qsizetype tagEnd(const QString& html, qsizetype start) {
+    if (QStringView(html).mid(start).startsWith(u"<!--")) {
+        const qsizetype close = html.indexOf(QLatin1String("-->"), start + 4);
+        return close < 0 ? html.size() : close + 3;
+    }
+    QChar quote;
+    QChar previous;
+    for (qsizetype at = start + 1; at < html.size(); ++at) {
+        const QChar c = html.at(at);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if ((c == u'"' || c == u'\'') && previous == u'=') {
+            quote = c;
+        } else if (c == u'>') {
+            return at + 1;
+        }
+        if (!c.isSpace())
+            previous = c;
+    }
+    return html.size();
+}
+
+bool startsTag(const QString& html, qsizetype at) {
+    if (at + 1 >= html.size())
+        return false;
+    const QChar next = html.at(at + 1);
+    return next.isLetter() || next == u'/' || next == u'!';
+}
+
+// Calls visit with the start of every tag (and comment) in html, in order, while it returns
+// true.
+template <typename Visitor> void forEachTag(const QString& html, Visitor&& visit) {
+    qsizetype at = 0;
+    while ((at = html.indexOf(u'<', at)) >= 0) {
+        if (!startsTag(html, at)) {
+            ++at;
+            continue;
+        }
+        if (!visit(at))
+            return;
+        at = tagEnd(html, at);
+    }
+}
+
+int countTags(const QString& html, int limit) {
+    int count = 0;
+    forEachTag(html, [&count, limit](qsizetype) { return ++count < limit; });
+    return count;
+}
+
+} // namespace
+
+QHash<QString, QString> parseTag(const QString& text) {
+    QHash<QString, QString> tag;
+
+    PatternScanner attributes(QStringLiteral(R"re(((\w+)=(?:\"|')(([^"|']+))(?:\"|'))+)re"), false);
+    int offset = 0;
+    for (int at; (at = attributes.indexIn(text, offset)) != -1;) {
+        tag.insert(attributes.cap(2).trimmed(), attributes.cap(3).trimmed());
+        offset = at + attributes.matchedLength() + 1;
+    }
+
+    if (PatternScanner(QStringLiteral("\\bselected\\b"), false).containedIn(text))
+        tag.insert(QStringLiteral("#Selected"), QStringLiteral("1"));
+
+    // The name is escaped so that a crafted tag cannot turn into a pattern of its own.
+    const QString name = QRegExp::escape(elementName(text));
+    PatternScanner content(QStringLiteral("(<%1.*>(.*)</%1>)").arg(name), false);
+    if (content.indexIn(text) != -1)
+        tag.insert(QStringLiteral("#Content"), content.cap(2).trimmed());
+    return tag;
+}
+
+QList<QHash<QString, QString>> parseOptions(const QString& html) {
+    QList<QHash<QString, QString>> options;
+    PatternScanner option(QStringLiteral("<option.+</option>"), true);
+    option.forEachMatch(html, [&options](const PatternScanner& match) {
+        options.append(parseTag(match.cap(0).simplified()));
+    });
+    return options;
+}
+
+QList<QStringList> parseTable(const QString& html, bool plain) {
+    QList<QStringList> table;
+    PatternScanner rows(QStringLiteral("<tr.*>(.*)</tr>"), true);
+    PatternScanner cells(QStringLiteral("<td.*>((.*))</td>"), true);
+    rows.forEachMatch(html, [&](const PatternScanner& row) {
+        QStringList rowCells;
+        cells.forEachMatch(row.cap(0).simplified(), [&](const PatternScanner& cell) {
+            const QString text = cell.cap(1).simplified();
+            rowCells.append(plain ? htmlToPlainText(text) : text);
+        });
+        if (!rowCells.isEmpty())
+            table.append(rowCells);
+    });
+    return table;
+}
+
+QString htmlToPlainText(const QString& html) {
+    if (countTags(html, wholeDocumentTagLimit + 1) <= wholeDocumentTagLimit)
+        return documentText(html);
+    // The text document's import grows with the square of the nesting depth and of the
+    // pictures in one paragraph: a fragment with many tags is converted a slice at a time.
+    QString text;
+    qsizetype sliceStart = 0;
+    int tags = 0;
+    forEachTag(html, [&](qsizetype tagStart) {
+        if (tags == sliceTagCount) {
+            text += documentText(html.mid(sliceStart, tagStart - sliceStart));
+            sliceStart = tagStart;
+            tags = 0;
+        }
+        ++tags;
+        return true;
+    });
+    text += documentText(html.mid(sliceStart));
+    return text;
+}
+
+QByteArray colorLinks(const QByteArray& html, const QString& color) {
+    const qsizetype zero = html.indexOf('\0');
+    // Latin-1 both ways keeps every byte as it was, whatever the message's own encoding.
+    const QString text = QString::fromLatin1(zero < 0 ? html : html.left(zero));
+
+    QString colored;
+    colored.reserve(text.size());
+    int copied = 0;
+    PatternScanner linkTag(QStringLiteral("(<a [^>]+>)"), false);
+    linkTag.forEachMatch(text, [&](const PatternScanner& link) {
+        colored += QStringView(text).mid(copied, link.pos() - copied);
+        colored += link.cap(1) + QLatin1String("<font color=\"") + color + QLatin1String("\">");
+        copied = link.pos() + link.matchedLength();
+    });
+    colored += QStringView(text).mid(copied);
+
+    colored.replace(QLatin1String("</a>"), QLatin1String("</font></a>"));
+    return colored.toLatin1();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Extraction helpers for console pages. The pages are not parsed as HTML: each helper finds
+// what it needs with fixed QRegExp patterns, scanned through PatternScanner. All are pure;
+// those that make plain text need an application object (QCoreApplication is enough).
+
+// A tag description of text, which starts with an opening tag: its attributes (name -> value,
+// both trimmed; only quoted, non-empty values free of quotes and '|' are seen), "#Selected" =
+// "1" when the word "selected" occurs anywhere in text, and "#Content" = the element's text
+// when its closing tag is there. The element name runs from the second character to the first
+// white space, '>' or '/'.
+QHash<QString, QString> parseTag(const QString& text);
+
+// The <option> elements of html (normally the inside of a <select>), in order, each described
+// by parseTag.
+QList<QHash<QString, QString>> parseOptions(const QString& html);
+
+// The rows of the tables in html that have at least one <td> cell, each a list of its cells
+// (white space simplified; converted to plain text when plain is true).
+QList<QStringList> parseTable(const QString& html, bool plain);
+
+// The text of an HTML fragment (through QTextDocument): entities decoded, tags dropped. Never
+// loads the pictures, style sheets or other files the fragment names. A fragment of more than
+// 512 tags is converted in slices, whose line breaks at the seams may differ.
+QString htmlToPlainText(const QString& html);
+
+// html (byte text up to its first zero byte) with every link's text wrapped in a <font> of the
+// given colour, so links take that colour instead of the default link colour.
+QByteArray colorLinks(const QByteArray& html, const QString& color);
