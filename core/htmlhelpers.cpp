@@ -27,9 +27,23 @@ protected:
 };
 
 // Fragments up to this many tags go to one text document as they are (every fragment the
-// pages give in practice); longer ones are cut into slices of sliceTagCount tags.
+// pages give in practice).
 constexpr int wholeDocumentTagLimit = 512;
-constexpr int sliceTagCount = 32;
+
+// Stands for a block boundary while tags are read by hand; a private-use character, which the
+// text document keeps as it is.
+constexpr QChar kBlockMark(0xE000);
+
+bool isBlockElement(const QString& name) {
+    static const QStringList blocks = {
+        QStringLiteral("br"),  QStringLiteral("p"),         QStringLiteral("div"),
+        QStringLiteral("tr"),  QStringLiteral("li"),        QStringLiteral("ul"),
+        QStringLiteral("ol"),  QStringLiteral("table"),     QStringLiteral("h1"),
+        QStringLiteral("h2"),  QStringLiteral("h3"),        QStringLiteral("h4"),
+        QStringLiteral("h5"),  QStringLiteral("h6"),        QStringLiteral("hr"),
+        QStringLiteral("pre"), QStringLiteral("blockquote")};
+    return blocks.contains(name);
+}
 
 QString documentText(const QString& html) {
     TextOnlyDocument document;
@@ -141,22 +155,32 @@ QList<QStringList> parseTable(const QString& html, bool plain) {
 QString htmlToPlainText(const QString& html) {
     if (countTags(html, wholeDocumentTagLimit + 1) <= wholeDocumentTagLimit)
         return documentText(html);
-    // The text document's import grows with the square of the nesting depth and of the
-    // pictures in one paragraph: a fragment with many tags is converted a slice at a time.
+    // Only a broken or hostile page gives a fragment with this many tags, and the text
+    // document's import grows faster than the tags (nesting, pictures, line breaks). The tags
+    // are read here instead, in linear time, and only the text and its entities go through the
+    // document: a picture stands as the document's object mark, a block boundary as a line end.
     QString text;
-    qsizetype sliceStart = 0;
-    int tags = 0;
+    text.reserve(html.size());
+    qsizetype copied = 0;
     forEachTag(html, [&](qsizetype tagStart) {
-        if (tags == sliceTagCount) {
-            text += documentText(html.mid(sliceStart, tagStart - sliceStart));
-            sliceStart = tagStart;
-            tags = 0;
-        }
-        ++tags;
+        text += QStringView(html).mid(copied, tagStart - copied);
+        const qsizetype end = tagEnd(html, tagStart);
+        const QString name = elementName(html.mid(tagStart, qMin<qsizetype>(end - tagStart, 16)))
+                                 .remove(u'/')
+                                 .toLower();
+        if (name == u"img")
+            text += QChar::ObjectReplacementCharacter;
+        else if (isBlockElement(name))
+            text += kBlockMark;
+        copied = end;
         return true;
     });
-    text += documentText(html.mid(sliceStart));
-    return text;
+    text += QStringView(html).mid(copied);
+    QString plain = documentText(text);
+    plain.replace(u' ' + QString(kBlockMark), QString(kBlockMark));
+    plain.replace(QString(kBlockMark) + u' ', QString(kBlockMark));
+    plain.replace(kBlockMark, u'\n');
+    return plain;
 }
 
 QByteArray colorLinks(const QByteArray& html, const QString& color) {
