@@ -1,6 +1,7 @@
 #include "consolesimulator.h"
 #include "demo.h"
 #include "options.h"
+#include "pageextract.h"
 #include "singleinstance.h"
 #include "startup.h"
 #include "terminationsignals.h"
@@ -29,6 +30,7 @@ bool parseCommandLine(QCommandLineParser& parser, const QCommandLineOption& demo
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(demo);
+    parser.addOption(extractHelpOption()); // handled before the application starts
     parser.process(*QCoreApplication::instance()); // --help and --version exit here
     return parser.isSet(demo);
 }
@@ -36,6 +38,8 @@ bool parseCommandLine(QCommandLineParser& parser, const QCommandLineOption& demo
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (isExtractCommand(argc, argv)) // no window, no settings, no display
+        return runExtractCommand(argc, argv);
     QApplication app(argc, argv);
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
     nameApplication();

@@ -7,13 +7,15 @@
 //   maker's site   http://127.0.0.1:P3/               "first.php" answers "[FIRST]\nOk=1\n"
 // Login: query values are decoded %XX only ('+' stays a plus sign) and compared byte for byte.
 // A known account ("demo"/"demo" exists from the start) gets 302 to
-// consoleBase + "accueil.pl?id=…&idt=…" with fresh tokens; only the latest login's tokens open
-// console pages, anything else gets 302 back to the login URL. Wrong or missing credentials get
+// consoleBase + "accueil.pl?id=…&idt=…" with fresh tokens; the sessions of the last
+// kOpenSessions logins open console pages (each window logs in on its own), anything else gets
+// 302 back to the login URL. Wrong or missing credentials get
 // 200 with the login form. Unknown paths answer 404. Pages are served as Latin-1.
 // Faults (setFault) apply to a path on any of the three hosts; Slow waits 1500 ms by default.
 
 #include "consolesimulator.h"
 
+#include "accountpages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
 
@@ -102,6 +104,8 @@ struct HeldAnswer {
     Answer answer;
 };
 
+constexpr int kOpenSessions = 4;
+
 } // namespace
 
 struct ConsoleSimulator::Private {
@@ -113,6 +117,7 @@ struct ConsoleSimulator::Private {
     QHash<QByteArray, QByteArray> accounts;
     QByteArray id;
     QByteArray idt;
+    QList<QPair<QByteArray, QByteArray>> openSessions; // oldest first
     bool loginOmitsIdt = false;
     QHash<QByteArray, PageHandler> consolePages;
     QHash<QByteArray, Answer> makerPages;
@@ -219,9 +224,12 @@ Answer ConsoleSimulator::Private::loginAnswer(const Received& request) {
     if (account == accounts.constEnd() || *account != request.query.value("pass"))
         return htmlAnswer(sim::pages::loginForm(true));
 
-    // A new login replaces the previous session, as on the real console.
+    // A new login opens a session of its own; the oldest ones expire.
     id = randomToken();
     idt = randomToken();
+    openSessions.append({id, idt});
+    while (openSessions.size() > kOpenSessions)
+        openSessions.removeFirst();
     QByteArray location = baseUrl(ConsoleHost).toEncoded() + kHomePath + "?id=" + id;
     if (!loginOmitsIdt)
         location += "&idt=" + idt;
@@ -232,7 +240,8 @@ Answer ConsoleSimulator::Private::consoleAnswer(const Received& request) const {
     const auto page = consolePages.constFind(request.path);
     if (page == consolePages.constEnd())
         return notFoundAnswer();
-    if (id.isEmpty() || request.query.value("id") != id || request.query.value("idt") != idt) {
+    const QPair<QByteArray, QByteArray> tokens{request.query.value("id"), request.query.value("idt")};
+    if (tokens.first.isEmpty() || !openSessions.contains(tokens)) {
         const QByteArray loginUrl = q->consoleLoginUrl().toEncoded();
         return redirectAnswer(loginUrl, sim::pages::sessionExpired());
     }
@@ -274,6 +283,7 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     addAccount(demoLogin(), demoPassword());
     setConsolePage(kHomePath, sim::pages::home());
     setMakerPage(kFirstLaunchPath, sim::pages::firstLaunchNotice(), kTextType);
+    sim::account::registerPages(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {

@@ -213,21 +213,25 @@ private slots:
         QVERIFY(m_sim->currentId().isEmpty());
     }
 
-    void latestLoginAloneOpensPages() {
+    void recentLoginsKeepTheirSessions() {
         QVERIFY(logIn());
         const QUrl firstSession = pageWithTokens("accueil.pl");
         QVERIFY(logIn());
         const QUrl secondSession = pageWithTokens("accueil.pl");
         QVERIFY(firstSession != secondSession);
+        QCOMPARE(fetch(firstSession).status, 200); // two windows logged in one after the other
 
-        const Fetched old = fetch(firstSession);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(logIn());
+        const Fetched old = fetch(firstSession); // expired by later logins
         QCOMPARE(old.status, 302);
         QCOMPARE(QUrl::fromEncoded(old.location), m_sim->consoleLoginUrl());
-        QCOMPARE(fetch(secondSession).status, 200);
+        const QUrl latest = pageWithTokens("accueil.pl");
+        QCOMPARE(fetch(latest).status, 200);
 
         // A failed login does not end the open session.
         QCOMPARE(fetch(loginUrl("demo", "wrong")).status, 200);
-        QCOMPARE(fetch(secondSession).status, 200);
+        QCOMPARE(fetch(latest).status, 200);
     }
 
     void consolePagesNeedTokens_data() {

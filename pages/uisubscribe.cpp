@@ -1,0 +1,105 @@
+#include "uisubscribe.h"
+
+#include "ui_uisubscribe.h"
+
+#include "options.h"
+#include "pagewindow.h"
+#include "phttprequest.h"
+#include "subscribeextract.h"
+#include "uilinefeature.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+
+QPointer<UISubscribe> UISubscribe::shared;
+
+UISubscribe::UISubscribe(QWidget* parent)
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(std::make_unique<Ui::UISubscribe>()) {
+    ui->setupUi(this);
+    ui->vlLayout->setAlignment(Qt::AlignTop); // rows stack from the top, however few
+    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
+    fixMacWidgets();
+    consoleSession(this)->login(this, "readLogin");
+}
+
+UISubscribe::~UISubscribe() = default;
+
+UISubscribe* UISubscribe::instance(QWidget* parent) {
+    if (!shared)
+        shared = new UISubscribe(parent);
+    return shared;
+}
+
+void UISubscribe::readLogin(QSettings*, bool error) {
+    if (error) {
+        alertUserAndClose(this, kLoginFailedMessage);
+        return;
+    }
+    pHttpRequest* session = consoleSession(this);
+    session->request(this, "readSubscribe",
+                     QUrl(session->consoleBase + QStringLiteral("suivi/suivi.pl")),
+                     QStringLiteral("GET"), 2);
+}
+
+void UISubscribe::addLine(const QString& text, const QString& pixmap, Qt::GlobalColor color) {
+    auto* pictureLabel = new QLabel;
+    if (!pixmap.isEmpty())
+        pictureLabel->setPixmap(picture(pixmap));
+    pictureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+
+    auto* textLabel = new QLabel;
+    textLabel->setTextFormat(Qt::RichText);
+    textLabel->setWordWrap(true);
+    textLabel->setText(text);
+    textLabel->setAlignment(pixmap.isEmpty() ? Qt::AlignTop | Qt::AlignHCenter
+                                             : Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = textLabel->palette();
+    palette.setColor(textLabel->foregroundRole(), color);
+    textLabel->setPalette(palette);
+    QFont font = textLabel->font();
+    if (color == Qt::red)
+        font.setBold(true);
+    textLabel->setFont(font);
+    connect(textLabel, &QLabel::linkActivated, this, &UISubscribe::linkActivated);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(pictureLabel);
+    row->addWidget(textLabel);
+    ui->vlLayout->addLayout(row);
+}
+
+void UISubscribe::addLine(const QString& text, const QString& pixmap) {
+    addLine(text, pixmap, Qt::black);
+}
+
+void UISubscribe::addLine(const QString& text) {
+    addLine(text, QString(), Qt::black);
+}
+
+void UISubscribe::readSubscribe(const QByteArray& buffer, bool error) {
+    if (error) {
+        alertUser(QStringLiteral("Impossible de telecharger le fichier suivi.pl"));
+        return;
+    }
+    const QList<SubscribeLine> lines = extractSubscribeLines(buffer);
+    for (const SubscribeLine& line : lines)
+        addLine(line.text, line.picture, line.current ? Qt::red : Qt::black);
+    fixMacWidgets();
+}
+
+void UISubscribe::linkActivated(const QString& url) {
+    if (url.contains(QLatin1String("suivi_techgrrr.pl"))) {
+        UILineFeature::instance(nullptr)->show();
+        return;
+    }
+    const QUrl target = trackingLinkTarget(consoleSession(this)->consoleBase, url);
+    if (target.isEmpty()) {
+        qWarning("Link not opened (only web addresses are): %s", qPrintable(url));
+        return;
+    }
+    openUrl(target.toString());
+}

@@ -1,0 +1,142 @@
+#include "accountpages.h"
+#include "pageextract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// `kivano --extract KIND FILE`, run as a separate program the way a user would.
+class TestExtractCommand : public QObject {
+    Q_OBJECT
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    QTemporaryDir home;
+
+    // No display of any kind and a private HOME: the command must need neither.
+    Run kivano(const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KIVANO_EXECUTABLE), arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                   process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Standard output must be exactly one JSON object.
+    static QJsonObject onlyObject(const QByteArray& out) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(out.trimmed(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            qWarning("not one JSON object: %s", out.constData());
+        return document.object();
+    }
+
+private slots:
+    void fixtures_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"line", "subscribe", "invoices", "telephony", "television"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // Each fixture page gives the object written beside it, and the same as the window's view.
+    void fixtures() {
+        QFETCH(QString, kind);
+        const QString page = QStringLiteral(FIXTURES "/%1.html").arg(kind);
+        const Run run = kivano({QStringLiteral("--extract"), kind, page});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject shown = onlyObject(run.out);
+        const QJsonObject expected =
+            QJsonDocument::fromJson(readFile(QStringLiteral(FIXTURES "/%1.json").arg(kind)))
+                .object();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(shown, expected);
+        QCOMPARE(shown, *pageView(kind, readFile(page)));
+        QVERIFY2(!QDir(home.path() + QStringLiteral("/.Kivano")).exists(),
+                 "the extraction must not create a profile");
+    }
+
+    void simulatorPages_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("line") << "line" << sim::account::lineFeaturesPage();
+        QTest::newRow("subscribe") << "subscribe" << sim::account::subscribePage();
+        QTest::newRow("invoices") << "invoices" << sim::account::invoiceListPage();
+        QTest::newRow("telephony") << "telephony" << sim::account::telephonyPage();
+        QTest::newRow("no telephony") << "telephony" << sim::account::emptyTelephonyPage();
+        QTest::newRow("television") << "television" << sim::account::televisionPage();
+        QTest::newRow("no television") << "television" << sim::account::noTelevisionPage();
+    }
+
+    void simulatorPages() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, page);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("page.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(page);
+        file.close();
+        const Run run = kivano({QStringLiteral("--extract"), kind, path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(onlyObject(run.out), *pageView(kind, page));
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString page = QStringLiteral(FIXTURES "/line.html");
+        QTest::newRow("missing file")
+            << QStringList{"--extract", "line", "/nonexistent/page.html"} << 1 << "n'existe pas";
+        QTest::newRow("folder") << QStringList{"--extract", "line", QStringLiteral(FIXTURES)} << 1
+                                << "est un dossier";
+        QTest::newRow("unknown kind") << QStringList{"--extract", "phone", page} << 2 << "Usage";
+        QTest::newRow("no file") << QStringList{"--extract", "line"} << 2 << "Usage";
+        QTest::newRow("nothing") << QStringList{"--extract"} << 2 << "Usage";
+    }
+
+    void failures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Run run = kivano(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+    }
+
+    void emptyPageGivesEmptyFields() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("empty.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const Run run = kivano({QStringLiteral("--extract"), QStringLiteral("invoices"), path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(onlyObject(run.out),
+                 QJsonObject({{"twInvoices", QJsonArray()}, {"kvShowDetails", ""}}));
+    }
+};
+
+QTEST_MAIN(TestExtractCommand)
+#include "tst_extractcommand.moc"
