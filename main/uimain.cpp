@@ -5,6 +5,7 @@
 #include "settings.h"
 #include "uiabout.h"
 #include "uialert.h"
+#include "uiconfigure.h"
 #include "uiinvoice.h"
 #include "uilinefeature.h"
 #include "uisubscribe.h"
@@ -249,7 +250,20 @@ void UIMain::on_kvGoEmail_clicked() {
 
 void UIMain::on_kvMonitor_clicked() {}
 
-void UIMain::on_kvConfigure_clicked() {}
+// Modal but without a nested event loop: the show handler opens it too. The selectors are
+// rebuilt once the closed dialog has written its accounts back, which it does as it is
+// destroyed; the queued call is dropped if this window goes first.
+void UIMain::on_kvConfigure_clicked() {
+    UIConfigure* dialog = UIConfigure::instance(this);
+    connect(dialog, &QObject::destroyed, this, &UIMain::refreshCombos,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    if (dialog->isVisible()) {
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
+    dialog->open();
+}
 
 void UIMain::on_kvRooterWifi_clicked() {}
 
@@ -294,8 +308,18 @@ void UIMain::showEvent(QShowEvent* event) {
     const OrvaneAccount identity = currentIdentity();
     const bool incomplete =
         identity.userName.isEmpty() || identity.password.isEmpty() || identity.connexion == -1;
-    if (!incomplete)
+    if (incomplete) {
+        // Once the window is on screen, and only if it still is.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    on_kvConfigure_clicked();
+            },
+            Qt::QueuedConnection);
+    } else {
         refreshCombos();
+    }
 }
 
 void UIMain::closeEvent(QCloseEvent* event) {
