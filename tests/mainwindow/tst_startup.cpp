@@ -54,6 +54,22 @@ private slots:
         QVERIFY(window->trayIcon()->isVisible());
     }
 
+    void damagedSettingsFileNeverStopsStartUp() {
+        TestHome home;
+        QDir().mkpath(home.dataPath());
+        QFile file(home.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        static const char damaged[] = "[Kivano\x00\xff\nOptions\\AutoStartMode=\n[";
+        file.write(damaged, sizeof(damaged) - 1);
+        file.close();
+        TestHome::reloadOptions();
+        writeSetting(Setting::FirstLaunch, true);
+        UIMain* window = startKivano();
+        QVERIFY(window->isVisible());
+        QCOMPARE(QDir(home.dataPath()).entryList({QStringLiteral("Kivano.ini.corrupt-*")}).size(),
+                 1);
+    }
+
     void firstLaunchNoticeIsSentOnce() {
         TestHome home;
         ConsoleSimulator simulator;
