@@ -4,6 +4,7 @@
 #include "kvlabel.h"
 #include "options.h"
 #include "settings.h"
+#include "storedaccounts.h"
 #include "types.h"
 #include "uialert.h"
 
@@ -17,15 +18,7 @@
 namespace configure_test {
 
 inline void storeAccounts(const QList<OrvaneAccount>& accounts) {
-    QSettings* settings = Options::instance();
-    settings->beginWriteArray(QLatin1String(SettingLists::OrvaneAccounts), int(accounts.size()));
-    for (int i = 0; i < accounts.size(); ++i) {
-        settings->setArrayIndex(i);
-        settings->setValue(QStringLiteral("UserName"), accounts[i].userName);
-        settings->setValue(QStringLiteral("Password"), scramble(accounts[i].password));
-        settings->setValue(QStringLiteral("Connexion"), accounts[i].connexion);
-    }
-    settings->endArray();
+    storeOrvaneAccounts(accounts);
 }
 
 inline OrvaneAccount account(const char* name, int connexion = 1) {

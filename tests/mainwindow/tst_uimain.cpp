@@ -2,6 +2,7 @@
 #include "kvlabel.h"
 #include "options.h"
 #include "settings.h"
+#include "storedaccounts.h"
 #include "testhome.h"
 #include "uialert.h"
 #include "uimain.h"
@@ -15,16 +16,11 @@ class TestUIMain : public QObject {
     Q_OBJECT
 
 private:
-    static void storeOrvaneAccounts(const QStringList& names) {
-        QSettings* settings = Options::instance();
-        settings->beginWriteArray(QLatin1String(SettingLists::OrvaneAccounts), int(names.size()));
-        for (int i = 0; i < names.size(); ++i) {
-            settings->setArrayIndex(i);
-            settings->setValue(QStringLiteral("UserName"), names[i]);
-            settings->setValue(QStringLiteral("Password"), scramble(QStringLiteral("pw")));
-            settings->setValue(QStringLiteral("Connexion"), 1);
-        }
-        settings->endArray();
+    static void storeAccountNames(const QStringList& names) {
+        QList<OrvaneAccount> accounts;
+        for (const QString& name : names)
+            accounts.append({name, QStringLiteral("pw"), 1});
+        storeOrvaneAccounts(accounts);
     }
     static int openAlerts() {
         int count = 0;
@@ -127,7 +123,7 @@ private slots:
 
     void selectorsShowAccountsAndCurrentOne() {
         TestHome home;
-        storeOrvaneAccounts({QStringLiteral("camille"), QStringLiteral("dominique")});
+        storeAccountNames({QStringLiteral("camille"), QStringLiteral("dominique")});
         selectOrvaneAccount(QStringLiteral("dominique"));
         UIMain window;
         window.show();
@@ -145,7 +141,7 @@ private slots:
 
     void incompleteIdentityLeavesSelectorsEmpty() {
         TestHome home;
-        storeOrvaneAccounts({QStringLiteral("camille")});
+        storeAccountNames({QStringLiteral("camille")});
         UIMain window;
         window.show();
         QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("cbOrvaneAccounts"))->count(), 0);

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "options.h"
 #include "settings.h"
+#include "storedaccounts.h"
 #include "testhome.h"
 
 #include <QTest>
@@ -10,16 +11,7 @@ class TestAccounts : public QObject {
 
 private:
     static void addOrvaneAccounts(const QList<OrvaneAccount>& accounts) {
-        QSettings* settings = Options::instance();
-        settings->beginWriteArray(QLatin1String(SettingLists::OrvaneAccounts),
-                                  int(accounts.size()));
-        for (int i = 0; i < accounts.size(); ++i) {
-            settings->setArrayIndex(i);
-            settings->setValue(QStringLiteral("UserName"), accounts[i].userName);
-            settings->setValue(QStringLiteral("Password"), scramble(accounts[i].password));
-            settings->setValue(QStringLiteral("Connexion"), accounts[i].connexion);
-        }
-        settings->endArray();
+        storeOrvaneAccounts(accounts);
     }
     static QStringList names(const QList<MailAccount>& accounts) {
         QStringList result;
