@@ -25,13 +25,29 @@ void nameApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
 }
 
-bool parseCommandLine(QCommandLineParser& parser, const QCommandLineOption& demo) {
+// Reads the command line under a plain application object, so that --help and --version answer
+// on a machine without a display too. Returns whether --demo was given.
+bool parseCommandLine(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kivano, le compagnon des abonnés Orvane."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption demo(
+        QStringLiteral("demo"), QStringLiteral("Démarre sur un simulateur intégré, avec un profil "
+                                               "jetable (aucun compte Orvane nécessaire)."));
     parser.addOption(demo);
     parser.addOption(extractHelpOption()); // handled before the application starts
-    parser.process(*QCoreApplication::instance()); // --help and --version exit here
+    // Options the parser does not know may be Qt's own (-platform, -style...): the widget
+    // application takes those, so they are not an error here.
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     return parser.isSet(demo);
 }
 
@@ -40,18 +56,15 @@ bool parseCommandLine(QCommandLineParser& parser, const QCommandLineOption& demo
 int main(int argc, char* argv[]) {
     if (isExtractCommand(argc, argv)) // no window, no settings, no display
         return runExtractCommand(argc, argv);
+    const bool demoWanted = parseCommandLine(argc, argv);
     QApplication app(argc, argv);
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     platform::quitOnTerminationSignals(&app);
 
-    QCommandLineParser parser;
-    const QCommandLineOption demoOption(
-        QStringLiteral("demo"), QStringLiteral("Démarre sur un simulateur intégré, avec un profil "
-                                               "jetable (aucun compte Orvane nécessaire)."));
     std::unique_ptr<DemoEnvironment> demo;
-    if (parseCommandLine(parser, demoOption)) {
+    if (demoWanted) {
         demo = std::make_unique<DemoEnvironment>();
         if (!demo->start())
             return 1;

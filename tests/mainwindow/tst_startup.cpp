@@ -107,6 +107,28 @@ private slots:
         QVERIFY(otherProfile.acquire());
     }
 
+    void helpAndVersionNeedNoDisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("version") << "--version" << QByteArray("Kivano 4.0");
+        QTest::newRow("help") << "--help" << QByteArray("--demo");
+    }
+
+    void helpAndVersionNeedNoDisplay() {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, expected);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+        QProcess kivano;
+        kivano.setProcessEnvironment(environment);
+        kivano.start(QStringLiteral(KIVANO_EXECUTABLE), {option});
+        QVERIFY(kivano.waitForFinished(10000));
+        QCOMPARE(kivano.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kivano.exitCode(), 0);
+        QVERIFY(kivano.readAllStandardOutput().contains(expected));
+    }
+
     void secondLaunchOfTheProgramRaisesTheFirst() {
         TestHome home;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
