@@ -284,13 +284,11 @@ void UIMain::on_kvTV_clicked() {
     }
 }
 
-void UIMain::on_kvInvoice_clicked()
-{
+void UIMain::on_kvInvoice_clicked() {
     UIInvoice::instance(this)->show();
 }
 
-void UIMain::on_kvSubscribe_clicked()
-{
+void UIMain::on_kvSubscribe_clicked() {
     if (readSetting(Setting::ShowSubscribe).toBool())
         UISubscribe::instance(this)->show();
     else

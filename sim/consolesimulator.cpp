@@ -240,7 +240,8 @@ Answer ConsoleSimulator::Private::consoleAnswer(const Received& request) const {
     const auto page = consolePages.constFind(request.path);
     if (page == consolePages.constEnd())
         return notFoundAnswer();
-    const QPair<QByteArray, QByteArray> tokens{request.query.value("id"), request.query.value("idt")};
+    const QPair<QByteArray, QByteArray> tokens{request.query.value("id"),
+                                               request.query.value("idt")};
     if (tokens.first.isEmpty() || !openSessions.contains(tokens)) {
         const QByteArray loginUrl = q->consoleLoginUrl().toEncoded();
         return redirectAnswer(loginUrl, sim::pages::sessionExpired());

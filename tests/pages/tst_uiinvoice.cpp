@@ -325,8 +325,10 @@ private slots:
             QVERIFY(QDir().mkpath(fileName));
         QPointer<UIInvoice> window = openFilled();
         QVERIFY(fixture.drainRequests());
-        if (obstacle == QLatin1String("expired")) { // a failed login leaves the session without tokens
-            fixture.session()->login(nullptr, nullptr, QStringLiteral("demo"), QStringLiteral("faux"));
+        if (obstacle ==
+            QLatin1String("expired")) { // a failed login leaves the session without tokens
+            fixture.session()->login(nullptr, nullptr, QStringLiteral("demo"),
+                                     QStringLiteral("faux"));
             QVERIFY(fixture.drainRequests());
         }
         saveMonths(window, {QStringLiteral("Mai 2024")});
