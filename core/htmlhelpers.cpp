@@ -112,7 +112,15 @@ QHash<QString, QString> parseTag(const QString& text) {
     PatternScanner attributes(QStringLiteral(R"re(((\w+)=(?:\"|')(([^"|']+))(?:\"|'))+)re"), false);
     int offset = 0;
     for (int at; (at = attributes.indexIn(text, offset)) != -1;) {
-        tag.insert(attributes.cap(2).trimmed(), attributes.cap(3).trimmed());
+        // The name runs up to the "=" and quote before the value, and the value up to the
+        // closing quote that ends the match: read from positions, which spares the engine
+        // building every capture's text for each attribute.
+        const int valueStart = attributes.pos(3);
+        const int nameStart = attributes.pos(2);
+        const int end = at + attributes.matchedLength() - 1;
+        tag.insert(
+            QStringView(text).mid(nameStart, valueStart - 2 - nameStart).trimmed().toString(),
+            QStringView(text).mid(valueStart, end - valueStart).trimmed().toString());
         offset = at + attributes.matchedLength() + 1;
     }
 
