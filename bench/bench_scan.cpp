@@ -18,14 +18,6 @@ namespace {
 
 QTextStream out(stdout);
 
-QString repeated(const QString& unit, qsizetype size) {
-    QString text;
-    text.reserve(size + unit.size());
-    while (text.size() < size)
-        text += unit;
-    return text;
-}
-
 // A console page of about 50 KB: navigation links, the box number and red values, a table of
 // invoices, a form with inputs and selects, the activation steps and some prose.
 QString typicalPage() {

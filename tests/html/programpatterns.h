@@ -73,3 +73,12 @@ inline ProgramPattern programPattern(const char* name) {
     }
     qFatal("no program pattern named %s", name);
 }
+
+// The unit repeated until the text is at least `size` characters long.
+inline QString repeated(const QString& unit, qsizetype size) {
+    QString text;
+    text.reserve(size + unit.size());
+    while (text.size() < size)
+        text += unit;
+    return text;
+}

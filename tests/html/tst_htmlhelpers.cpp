@@ -1,4 +1,5 @@
 #include "htmlhelpers.h"
+#include "programpatterns.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,13 +16,6 @@ Tag tag(std::initializer_list<std::pair<const char*, const char*>> entries) {
     for (const auto& [key, value] : entries)
         result.insert(QString::fromUtf8(key), QString::fromUtf8(value));
     return result;
-}
-
-QString repeated(const QString& unit, int bytes) {
-    QString text;
-    while (text.size() < bytes)
-        text += unit;
-    return text;
 }
 
 } // namespace

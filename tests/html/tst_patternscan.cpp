@@ -60,14 +60,6 @@ QString randomText(QRandomGenerator& random) {
     return text;
 }
 
-QString repeated(const QString& unit, int bytes) {
-    QString text;
-    text.reserve(bytes + unit.size());
-    while (text.size() < bytes)
-        text += unit;
-    return text;
-}
-
 } // namespace
 
 class TestPatternScan : public QObject {
