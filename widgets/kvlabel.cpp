@@ -102,43 +102,31 @@ void kvLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(QRectF(0, 0, width(), height()), caption.toString(), QTextOption());
 }
 
-// A receiver may close and free the window, and the button with it, while the family is being
+// A receiver may close and free the window, and the button with it, while a family is being
 // sent: the value is taken beforehand and the sending stops with the button.
-bool kvLabel::emitClicked() {
+bool kvLabel::emitFamily(const SignalFamily& family) {
     const QPointer<kvLabel> alive(this);
     const QVariant carried = value;
-    emit clicked();
+    emit(this->*family.bare)();
     if (alive)
-        emit clicked(carried);
+        emit(this->*family.asVariant)(carried);
     if (alive)
-        emit clicked(carried.toString());
+        emit(this->*family.asText)(carried.toString());
     if (alive)
-        emit clicked(carried.toInt());
+        emit(this->*family.asInteger)(carried.toInt());
     return !alive.isNull();
+}
+
+bool kvLabel::emitClicked() {
+    return emitFamily({&kvLabel::clicked, &kvLabel::clicked, &kvLabel::clicked, &kvLabel::clicked});
 }
 
 bool kvLabel::emitMouseEnter() {
-    const QPointer<kvLabel> alive(this);
-    const QVariant carried = value;
-    emit mouseEnter();
-    if (alive)
-        emit mouseEnter(carried);
-    if (alive)
-        emit mouseEnter(carried.toString());
-    if (alive)
-        emit mouseEnter(carried.toInt());
-    return !alive.isNull();
+    return emitFamily(
+        {&kvLabel::mouseEnter, &kvLabel::mouseEnter, &kvLabel::mouseEnter, &kvLabel::mouseEnter});
 }
 
 bool kvLabel::emitMouseLeave() {
-    const QPointer<kvLabel> alive(this);
-    const QVariant carried = value;
-    emit mouseLeave();
-    if (alive)
-        emit mouseLeave(carried);
-    if (alive)
-        emit mouseLeave(carried.toString());
-    if (alive)
-        emit mouseLeave(carried.toInt());
-    return !alive.isNull();
+    return emitFamily(
+        {&kvLabel::mouseLeave, &kvLabel::mouseLeave, &kvLabel::mouseLeave, &kvLabel::mouseLeave});
 }

@@ -74,6 +74,14 @@ protected:
 private:
     void showPicture(const QPixmap& picture);
     // Each returns false when a receiver destroyed the button.
+    // The four forms of one signal family, sent in this order.
+    struct SignalFamily {
+        void (kvLabel::*bare)();
+        void (kvLabel::*asVariant)(const QVariant&);
+        void (kvLabel::*asText)(const QString&);
+        void (kvLabel::*asInteger)(int);
+    };
+    bool emitFamily(const SignalFamily& family);
     bool emitClicked();
     bool emitMouseEnter();
     bool emitMouseLeave();
