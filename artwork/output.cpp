@@ -49,7 +49,7 @@ QByteArray resourceCollection(const QList<Picture>& table) {
         for (const QString& alias : picture.aliases)
             prefixes[resourcePrefix(alias)].insert(resourceFile(alias), file);
     }
-    QByteArray out = "<!DOCTYPE RCC>\n<!-- Written by tools/artwork: edit the picture table there "
+    QByteArray out = "<!DOCTYPE RCC>\n<!-- Written by artwork/: edit the picture table there "
                      "and run the artwork target. -->\n<RCC version=\"1.0\">\n";
     for (auto prefix = prefixes.cbegin(); prefix != prefixes.cend(); ++prefix) {
         out += "    <qresource prefix=\"" + prefix.key().toUtf8() + "\">\n";
