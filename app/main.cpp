@@ -1,7 +1,7 @@
 #include "consolesimulator.h"
 #include "demo.h"
+#include "extractcommand.h"
 #include "options.h"
-#include "pageextract.h"
 #include "singleinstance.h"
 #include "startup.h"
 #include "terminationsignals.h"

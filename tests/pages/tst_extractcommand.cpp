@@ -3,11 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // `kivano --extract KIND FILE`, run as a separate program the way a user would.
 class TestExtractCommand : public QObject {
@@ -35,6 +38,22 @@ private:
             process.kill();
         return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                    process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    QString fifoPath() {
+        const QString path = home.filePath(QStringLiteral("page.fifo"));
+        if (!QFileInfo::exists(path))
+            ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        return path;
+    }
+
+    // Sparse: takes no room on disk.
+    QString hugeFilePath() {
+        const QString path = home.filePath(QStringLiteral("huge.html"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.resize(65 * 1024 * 1024);
+        return path;
     }
 
     static QByteArray readFile(const QString& path) {
@@ -110,7 +129,15 @@ private slots:
             << QStringList{"--extract", "line", "/nonexistent/page.html"} << 1 << "n'existe pas";
         QTest::newRow("folder") << QStringList{"--extract", "line", QStringLiteral(FIXTURES)} << 1
                                 << "est un dossier";
-        QTest::newRow("unknown kind") << QStringList{"--extract", "phone", page} << 2 << "Usage";
+        QTest::newRow("unknown kind")
+            << QStringList{"--extract", "nosuchkind", page} << 2 << "Usage";
+        // Special files: /dev/zero never ends, a FIFO without a writer never answers.
+        QTest::newRow("device") << QStringList{"--extract", "line", "/dev/zero"} << 1
+                                << "n'est pas un fichier ordinaire";
+        QTest::newRow("fifo") << QStringList{"--extract", "line", fifoPath()} << 1
+                              << "n'est pas un fichier ordinaire";
+        QTest::newRow("huge file")
+            << QStringList{"--extract", "line", hugeFilePath()} << 1 << "trop grand";
         QTest::newRow("no file") << QStringList{"--extract", "line"} << 2 << "Usage";
         QTest::newRow("nothing") << QStringList{"--extract"} << 2 << "Usage";
     }
@@ -123,6 +150,18 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+    }
+
+    // The usage message and --help list every kind from the joined table.
+    void usageListsKinds() {
+        const Run usage = kivano({QStringLiteral("--extract")});
+        const Run help = kivano({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        for (const char* kind : {"line", "subscribe", "invoices", "telephony", "television"}) {
+            QVERIFY2(usage.err.contains(QByteArray("  ").append(kind).append("  ")),
+                     usage.err.constData());
+            QVERIFY2(help.out.contains(kind), help.out.constData());
+        }
     }
 
     void emptyPageGivesEmptyFields() {

@@ -415,7 +415,7 @@ private slots:
     }
 
     void unknownKindHasNoView() {
-        QVERIFY(!pageView(QStringLiteral("phone"), QByteArray()).has_value());
+        QVERIFY(!pageView(QStringLiteral("nosuchkind"), QByteArray()).has_value());
     }
 
     void invoiceFileNames_data() {
