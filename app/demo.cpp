@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "consolesimulator.h"
+#include "formsubmission.h"
 #include "options.h"
 #include "settings.h"
 
@@ -29,6 +30,12 @@ bool DemoEnvironment::start() {
     overrideSettingForThisRun(Setting::ConsoleLoginUrl, sim->consoleLoginUrl().toString());
     overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
     fillProfile();
+    // What the windows send, so a person trying the demo sees it.
+    connect(sim.get(), &ConsoleSimulator::formSubmitted, this,
+            [](const ConsoleSimulator::Received& request) {
+                QTextStream(stderr)
+                    << "Formulaire reçu : " << sim::describeFormSubmission(request) << Qt::endl;
+            });
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "consolesimulator.h"
 
 #include "accountpages.h"
+#include "routerpages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
 
@@ -285,6 +286,7 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     setConsolePage(kHomePath, sim::pages::home());
     setMakerPage(kFirstLaunchPath, sim::pages::firstLaunchNotice(), kTextType);
     sim::account::registerPages(*this);
+    sim::router::registerPages(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {
@@ -373,6 +375,10 @@ void ConsoleSimulator::setSlowDelayMs(int ms) {
 
 int ConsoleSimulator::slowDelayMs() const {
     return d->slowDelayMs;
+}
+
+void ConsoleSimulator::announceFormSubmission(const Received& request) {
+    emit formSubmitted(request);
 }
 
 QList<ConsoleSimulator::Received> ConsoleSimulator::received() const {

@@ -77,8 +77,14 @@ public:
     void clearReceived();
     int count(const QByteArray& path) const; // requests received for a path ("/" optional)
 
+    // Page handlers call this for a request that submits a form, so that the demo can show what
+    // was sent.
+    void announceFormSubmission(const Received& request);
+
 signals:
     void requestReceived(const QByteArray& path);
+    // A form submission as a page handler received it.
+    void formSubmitted(const ConsoleSimulator::Received& request);
 
 private:
     struct Private;
