@@ -257,6 +257,51 @@ void search(QPainter& p) {
     line(p, 15.3, 15.3, 20.5, 20.5);
 }
 
+void wifi(QPainter& p) {
+    for (const qreal r : {4.5, 9.0, 13.5}) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(12 - r, 19 - r, 2 * r, 2 * r), 45);
+        arc.arcTo(QRectF(12 - r, 19 - r, 2 * r, 2 * r), 45, 90);
+        stroke(p, arc);
+    }
+    dot(p, 12, 19, 1.8);
+}
+
+void lock(QPainter& p) {
+    QPainterPath shackle;
+    shackle.moveTo(8, 11);
+    shackle.lineTo(8, 7.5);
+    shackle.cubicTo(8, 2.5, 16, 2.5, 16, 7.5);
+    shackle.lineTo(16, 11);
+    stroke(p, shackle);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(5, 11, 14, 10.5), 2, 2);
+    stroke(p, body);
+    dot(p, 12, 16, 1.6);
+}
+
+void qrcode(QPainter& p) {
+    for (const QPointF corner : {QPointF(3, 3), QPointF(14, 3), QPointF(3, 14)}) {
+        QPainterPath finder;
+        finder.addRect(QRectF(corner, QSizeF(7, 7)));
+        stroke(p, finder);
+        dot(p, corner.x() + 3.5, corner.y() + 3.5, 1.4);
+    }
+    for (const QPointF cell :
+         {QPointF(15, 15), QPointF(19, 15), QPointF(17, 18), QPointF(15, 20), QPointF(20, 20)}) {
+        QPainterPath square;
+        square.addRect(QRectF(cell, QSizeF(2, 2)));
+        fill(p, square);
+    }
+}
+
+void key(QPainter& p) {
+    circle(p, 7.5, 12, 4.5);
+    line(p, 12, 12, 21.5, 12);
+    line(p, 18, 12, 18, 16);
+    line(p, 21, 12, 21, 15);
+}
+
 const QHash<QString, Glyph>& glyphs() {
     static const QHash<QString, Glyph> table = {
         {"invoice", invoice},
@@ -279,6 +324,10 @@ const QHash<QString, Glyph>& glyphs() {
         {"plug", plug},
         {"unplug", unplug},
         {"search", search},
+        {"wifi", wifi},
+        {"lock", lock},
+        {"qrcode", qrcode},
+        {"key", key},
         {"close",
          [](QPainter& p) {
              line(p, 6.5, 6.5, 17.5, 17.5);

@@ -16,6 +16,8 @@ const QString suivi = QStringLiteral(":/suivi/Pictures/suivi/");
 const QString facture = QStringLiteral(":/facture/Pictures/facture/");
 const QString configure = QStringLiteral(":/configure/Pictures/configure/");
 const QString about = QStringLiteral(":/about/Pictures/about/");
+const QString telephonie = QStringLiteral(":/telephonie/Pictures/telephonie/");
+const QString rooterwifi = QStringLiteral(":/rooterwifi/Pictures/rooterwifi/");
 
 // A button's resting picture and its pushed twin, drawn from the same row.
 QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
@@ -297,11 +299,85 @@ QList<Picture> aboutWindow() {
     return rows;
 }
 
+// Shared by the telephony and router windows: on/off toggles, the save button, the row remover.
+QList<Picture> telephonyShared() {
+    QList<Picture> rows = pair(telephonie + "off.png", telephonie + "ok.png",
+                               {.look = Look::Toggle, .size = {16, 16}});
+    rows += pair(telephonie + "enregistrer01.png", telephonie + "enregistrer02.png",
+                 {.look = Look::PillButton, .size = {110, 28}, .text = "Enregistrer"});
+    return rows;
+}
+
+// Router and Wi-Fi window: a menu column of six pages, each page a paper card.
+QList<Picture> routerWindow() {
+    QList<Picture> rows = {{.path = rooterwifi + "routeur-wifi.png",
+                            .look = Look::Window,
+                            .size = {620, 432},
+                            .text = "Routeur - WiFi",
+                            .pictogram = "router",
+                            .band = 40,
+                            .panels = {{{8, 48, 168, 376}, PanelStyle::Inset}}}};
+    struct Page {
+        const char* button;
+        const char* label;
+        const char* pictogram;
+        const char* background;
+        const char* heading;
+    };
+    const Page pages[] = {
+        {"btn-configrouteur", "Routeur", "router", "configuerouteur", "Configuration du routeur"},
+        {"btn-redirports", "Ports", "arrow", "redirports", "Redirections de ports"},
+        {"btn-plagesports", "Plages de ports", "updown", "plagesports",
+         "Redirections de plages de ports"},
+        {"btn-bauxdhcp", "Baux DHCP", "checklist", "bauxdhcp", "Baux DHCP permanents"},
+        {"btn-configwifi", "WiFi", "wifi", "configuewifi", "Configuration WiFi"},
+        {"btn-securitewifi", "Sécurité WiFi", "lock", "securitewifi", "Sécurité WiFi"},
+    };
+    for (const Page& page : pages) {
+        const QString base = rooterwifi + QLatin1String(page.button);
+        rows += pair(base + "01.png", base + "02.png",
+                     {.look = Look::PillButton,
+                      .size = {156, 30},
+                      .text = QString::fromUtf8(page.label),
+                      .pictogram = QLatin1String(page.pictogram)});
+        rows +=
+            {.path = rooterwifi + QLatin1String(page.background) + ".png",
+             .look = Look::Window,
+             .size = {428, 376},
+             .panels = {{{0, 0, 428, 376}, PanelStyle::Paper, QString::fromUtf8(page.heading)}}};
+    }
+    rows += pair(rooterwifi + "btn-generer01.png", rooterwifi + "btn-generer02.png",
+                 {.look = Look::PillButton,
+                  .size = {150, 26},
+                  .text = "Générer une clef",
+                  .pictogram = "key"});
+    rows += pair(rooterwifi + "btn-partager01.png", rooterwifi + "btn-partager02.png",
+                 {.look = Look::PillButton,
+                  .size = {150, 26},
+                  .text = "Partager (QR code)",
+                  .pictogram = "qrcode"});
+    rows += {.path = rooterwifi + "add.png",
+             .look = Look::MenuIcon,
+             .size = {16, 16},
+             .pictogram = "plus"};
+    rows += {.path = rooterwifi + "partage.png",
+             .look = Look::Window,
+             .size = {360, 440},
+             .text = "Partager le WiFi",
+             .pictogram = "qrcode",
+             .band = 40,
+             .panels = {{{10, 48, 340, 340}}}};
+    rows += pair(rooterwifi + "btn-fermer01.png", rooterwifi + "btn-fermer02.png",
+                 {.look = Look::PillButton, .size = {100, 28}, .text = "Fermer"});
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
-    static const QList<Picture> table =
-        mainWindow() + tray() + alertWindow() + accountPages() + configuration() + aboutWindow();
+    static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
+                                        configuration() + aboutWindow() + telephonyShared() +
+                                        routerWindow();
     return table;
 }
 
