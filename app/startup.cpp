@@ -14,7 +14,7 @@ void sendFirstLaunchNotice() {
         return;
     pHttpRequest* session = pHttpRequest::instance(UIMain::instance(nullptr));
     session->request(nullptr, nullptr, QUrl(session->makerBase + QStringLiteral("first.php")),
-                     QStringLiteral("GET"), 0);
+                     QStringLiteral("GET"), ReplyKind::Settings);
     writeSetting(Setting::FirstLaunch, true);
 }
 

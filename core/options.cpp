@@ -86,7 +86,7 @@ QString freeCorruptCopyName(const QString& path) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = QStringLiteral("%1.corrupt-%2").arg(path, stamp);
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QStringLiteral("%1.corrupt-%2-%3").arg(path, stamp).arg(n);
+        name = QStringLiteral("%1.corrupt-%2-%3").arg(path, stamp, QString::number(n));
     return name;
 }
 

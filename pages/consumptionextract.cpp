@@ -1,5 +1,6 @@
 #include "consumptionextract.h"
 
+#include "amounttext.h"
 #include "pagetext.h"
 #include "patternscan.h"
 

@@ -1,5 +1,6 @@
 #include "invoiceextract.h"
 
+#include "amounttext.h"
 #include "htmlhelpers.h"
 #include "pagetext.h"
 #include "patternscan.h"

@@ -24,7 +24,8 @@ InvoiceSaver::InvoiceSaver(pHttpRequest* session)
 
 int InvoiceSaver::save(const QUrl& url, const QString& folder) {
     const int monthKey = QUrlQuery(url).queryItemValue(QStringLiteral("mois")).toInt();
-    const int id = session->request(nullptr, nullptr, url, QStringLiteral("GET"), 0);
+    const int id =
+        session->request(nullptr, nullptr, url, QStringLiteral("GET"), ReplyKind::Settings);
     pending.insert(id, PendingSave{monthKey, folder});
     return id;
 }

@@ -4,7 +4,7 @@
 #include "patternscan.h"
 
 QString stepPicture(int step, const QString& state) {
-    return QStringLiteral(":/suivi/Pictures/suivi/%1%2.png").arg(step).arg(state);
+    return QStringLiteral(":/suivi/Pictures/suivi/%1%2.png").arg(QString::number(step), state);
 }
 
 QList<SubscribeLine> extractSubscribeLines(const QByteArray& page) {

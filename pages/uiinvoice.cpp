@@ -8,7 +8,6 @@
 #include "options.h"
 #include "pageviews.h"
 #include "pagewindow.h"
-#include "phttprequest.h"
 #include "settings.h"
 
 #include <QAction>
@@ -32,14 +31,10 @@ QList<QLabel*> consumptionLabels(const Ui::UIInvoice& ui) {
 
 } // namespace
 
-QPointer<UIInvoice> UIInvoice::shared;
-
 UIInvoice::UIInvoice(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : ConsoleWindow(parent)
     , ui(std::make_unique<Ui::UIInvoice>()) {
-    ui->setupUi(this);
-    fixMacWidgets();
-    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
+    setupForm(*ui);
 
     ui->twInvoices->setHeaderHidden(true);
     ui->twInvoices->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -64,18 +59,14 @@ UIInvoice::UIInvoice(QWidget* parent)
     default:
         break;
     }
-    pHttpRequest* session = consoleSession(this);
-    session->login(this, "readLogin");
     // Saved invoices are written by the session's InvoiceSaver, which outlives this window.
-    InvoiceSaver::instance(session);
+    InvoiceSaver::instance(session());
 }
 
 UIInvoice::~UIInvoice() = default;
 
 UIInvoice* UIInvoice::instance(QWidget* parent) {
-    if (!shared)
-        shared = new UIInvoice(parent);
-    return shared;
+    return sharedInstance<UIInvoice>(parent);
 }
 
 void UIInvoice::setFolderChooser(FolderChooser chooser) {
@@ -106,22 +97,23 @@ void UIInvoice::changeMode(DialogMode mode) {
     setWidgetTransparent(ui->twTelevision, backgroundPixmap(), true, QPalette::Base);
 }
 
-void UIInvoice::requestPage(QString& url, const char* path, const char* member) {
-    pHttpRequest* session = consoleSession(this);
-    url = session->consoleBase + QLatin1String(path);
-    session->request(this, member, QUrl(url), QStringLiteral("GET"), 2);
+void UIInvoice::requestConsolePage(QString& url, const QString& path, const char* member) {
+    url = consoleAddress(path);
+    requestPage(path, member);
 }
 
 void UIInvoice::readLogin(QSettings*, bool error) {
-    if (error) {
-        alertUserAndClose(this, kLoginFailedMessage);
-        return;
-    }
-    requestPage(invoicesUrl, "conso/liste-factures.pl", "readInvoices");
+    loginFinished(error);
+}
+
+void UIInvoice::loginSucceeded() {
+    requestConsolePage(invoicesUrl, QStringLiteral("conso/liste-factures.pl"), "readInvoices");
     if (pageMode == DialogMode1 || pageMode == DialogMode2)
-        requestPage(telephonyUrl, "conso/suivi_conso_tel.pl", "readTelephony");
+        requestConsolePage(telephonyUrl, QStringLiteral("conso/suivi_conso_tel.pl"),
+                           "readTelephony");
     if (pageMode == DialogMode2)
-        requestPage(televisionUrl, "conso/suivi_conso_tv.pl", "readTelevision");
+        requestConsolePage(televisionUrl, QStringLiteral("conso/suivi_conso_tv.pl"),
+                           "readTelevision");
 }
 
 void UIInvoice::readInvoices(const QByteArray& buffer, bool error) {
@@ -192,8 +184,7 @@ void UIInvoice::showTelevision(const QList<TelevisionSubscription>& subscription
 }
 
 void UIInvoice::openConsoleLink(const QString& link) {
-    const QString address =
-        consoleSession(this)->consoleBase + QStringLiteral("conso/%1").arg(link);
+    const QString address = consoleAddress(QStringLiteral("conso/") + link);
     if (!openUrl(address))
         alertUser(QStringLiteral("Can't open: %1").arg(address));
 }
@@ -219,10 +210,9 @@ void UIInvoice::saveInvoices() {
     if (folder.isEmpty())
         return;
     writeSetting(Setting::InvoicesPath, folder);
-    pHttpRequest* session = consoleSession(this);
-    InvoiceSaver* saver = InvoiceSaver::instance(session);
+    InvoiceSaver* saver = InvoiceSaver::instance(session());
     for (const QTreeWidgetItem* month : months) {
         const QString link = month->data(0, Qt::UserRole).toString();
-        saver->save(QUrl(session->consoleBase + QStringLiteral("conso/%1").arg(link)), folder);
+        saver->save(QUrl(consoleAddress(QStringLiteral("conso/") + link)), folder);
     }
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "kvdialog.h"
+#include "consolewindow.h"
 #include "types.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -25,7 +24,7 @@ class UIInvoice;
 // What the subscriber pays: the monthly invoices, the telephone consumption of the period and
 // the television subscriptions, from up to three console pages depending on the line. Invoices
 // open in the browser and can be saved as HTML files.
-class UIInvoice : public kvDialog {
+class UIInvoice : public ConsoleWindow {
     Q_OBJECT
 public:
     explicit UIInvoice(QWidget* parent = nullptr);
@@ -53,10 +52,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void loginSucceeded() override;
 
 private:
     void setColumnWidths();
-    void requestPage(QString& url, const char* path, const char* member);
+    void requestConsolePage(QString& url, const QString& path, const char* member);
     void showInvoices(const InvoiceList& invoices);
     void showTelephony(const TelephonyConsumption& consumption);
     void showTelevision(const QList<TelevisionSubscription>& subscriptions);
@@ -67,5 +67,4 @@ private:
     QString telephonyUrl;
     QString televisionUrl;
     int pageMode = DialogMode0; // the invoices alone until a line kind says more
-    static QPointer<UIInvoice> shared;
 };

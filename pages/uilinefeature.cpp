@@ -6,19 +6,13 @@
 #include "lineextract.h"
 #include "pageviews.h"
 #include "pagewindow.h"
-#include "phttprequest.h"
 
 #include <QScrollBar>
-#include <QUrl>
-
-QPointer<UILineFeature> UILineFeature::shared;
 
 UILineFeature::UILineFeature(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : ConsoleWindow(parent)
     , ui(std::make_unique<Ui::UILineFeature>()) {
-    ui->setupUi(this);
-    fixMacWidgets();
-    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
+    setupForm(*ui);
     switch (currentIdentity().connexion) {
     case 0:
         changeMode(DialogMode1);
@@ -31,15 +25,12 @@ UILineFeature::UILineFeature(QWidget* parent)
     default:
         break; // the form's own picture stays
     }
-    consoleSession(this)->login(this, "readLogin");
 }
 
 UILineFeature::~UILineFeature() = default;
 
 UILineFeature* UILineFeature::instance(QWidget* parent) {
-    if (!shared)
-        shared = new UILineFeature(parent);
-    return shared;
+    return sharedInstance<UILineFeature>(parent);
 }
 
 void UILineFeature::changeMode(DialogMode mode) {
@@ -66,14 +57,11 @@ void UILineFeature::showEvent(QShowEvent* event) {
 }
 
 void UILineFeature::readLogin(QSettings*, bool error) {
-    if (error) {
-        alertUserAndClose(this, kLoginFailedMessage);
-        return;
-    }
-    pHttpRequest* session = consoleSession(this);
-    session->request(this, "readLineFeature",
-                     QUrl(session->consoleBase + QStringLiteral("suivi/suivi_techgrrr.pl")),
-                     QStringLiteral("GET"), 2);
+    loginFinished(error);
+}
+
+void UILineFeature::loginSucceeded() {
+    requestPage(QStringLiteral("suivi/suivi_techgrrr.pl"), "readLineFeature");
 }
 
 void UILineFeature::readLineFeature(const QByteArray& buffer, bool error) {

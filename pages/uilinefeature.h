@@ -1,10 +1,9 @@
 #pragma once
 
-#include "kvdialog.h"
+#include "consolewindow.h"
 #include "types.h"
 
 #include <QByteArray>
-#include <QPointer>
 
 #include <memory>
 
@@ -18,7 +17,7 @@ class UILineFeature;
 
 // The technical characteristics of the subscriber's line, read from the console's
 // line-tracking page: logs in when built, then downloads and shows the page once.
-class UILineFeature : public kvDialog {
+class UILineFeature : public ConsoleWindow {
     Q_OBJECT
 public:
     explicit UILineFeature(QWidget* parent = nullptr);
@@ -34,10 +33,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void loginSucceeded() override;
 
 private:
     void showLineFeatures(const LineFeatures& line);
 
     std::unique_ptr<Ui::UILineFeature> ui;
-    static QPointer<UILineFeature> shared;
 };

@@ -4,7 +4,6 @@
 
 #include "options.h"
 #include "pagewindow.h"
-#include "phttprequest.h"
 #include "subscribeextract.h"
 #include "uilinefeature.h"
 
@@ -12,35 +11,25 @@
 #include <QLabel>
 #include <QUrl>
 
-QPointer<UISubscribe> UISubscribe::shared;
-
 UISubscribe::UISubscribe(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : ConsoleWindow(parent)
     , ui(std::make_unique<Ui::UISubscribe>()) {
-    ui->setupUi(this);
+    setupForm(*ui);
     ui->vlLayout->setAlignment(Qt::AlignTop); // rows stack from the top, however few
-    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
-    fixMacWidgets();
-    consoleSession(this)->login(this, "readLogin");
 }
 
 UISubscribe::~UISubscribe() = default;
 
 UISubscribe* UISubscribe::instance(QWidget* parent) {
-    if (!shared)
-        shared = new UISubscribe(parent);
-    return shared;
+    return sharedInstance<UISubscribe>(parent);
 }
 
 void UISubscribe::readLogin(QSettings*, bool error) {
-    if (error) {
-        alertUserAndClose(this, kLoginFailedMessage);
-        return;
-    }
-    pHttpRequest* session = consoleSession(this);
-    session->request(this, "readSubscribe",
-                     QUrl(session->consoleBase + QStringLiteral("suivi/suivi.pl")),
-                     QStringLiteral("GET"), 2);
+    loginFinished(error);
+}
+
+void UISubscribe::loginSucceeded() {
+    requestPage(QStringLiteral("suivi/suivi.pl"), "readSubscribe");
 }
 
 void UISubscribe::addLine(const QString& text, const QString& pixmap, Qt::GlobalColor color) {
@@ -96,7 +85,7 @@ void UISubscribe::linkActivated(const QString& url) {
         UILineFeature::instance(nullptr)->show();
         return;
     }
-    const QUrl target = trackingLinkTarget(consoleSession(this)->consoleBase, url);
+    const QUrl target = trackingLinkTarget(session()->consoleBase, url);
     if (target.isEmpty()) {
         qWarning("Link not opened (only web addresses are): %s", qPrintable(url));
         return;

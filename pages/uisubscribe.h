@@ -1,9 +1,8 @@
 #pragma once
 
-#include "kvdialog.h"
+#include "consolewindow.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -16,7 +15,7 @@ class UISubscribe;
 
 // The activation steps of a new subscriber's line, read from the console's tracking page:
 // one row per step (picture and text) or remark. Logs in when built, reads the page once.
-class UISubscribe : public kvDialog {
+class UISubscribe : public ConsoleWindow {
     Q_OBJECT
 public:
     explicit UISubscribe(QWidget* parent = nullptr);
@@ -34,7 +33,9 @@ protected slots:
     // A link of a row: the line characteristics, or the browser.
     void linkActivated(const QString& url);
 
+protected:
+    void loginSucceeded() override;
+
 private:
     std::unique_ptr<Ui::UISubscribe> ui;
-    static QPointer<UISubscribe> shared;
 };

@@ -54,8 +54,43 @@ pHttpRequest::pHttpRequest(QObject* parent)
     connect(this, &HttpClient::requestFinished, this, &pHttpRequest::requestFinished);
 }
 
+namespace {
+
+// The arguments a slot takes for each reply kind, as the meta-object system writes them.
+const char* replyArguments(ReplyKind kind) {
+    switch (kind) {
+    case ReplyKind::Settings:
+        return "(QSettings*,bool)";
+    case ReplyKind::FileName:
+        return "(QString,bool)";
+    case ReplyKind::Bytes:
+        return "(QByteArray,bool)";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool pHttpRequest::canDeliver(const QObject* receiver, const char* member, ReplyKind kind) {
+    if (!receiver || !member || !*member)
+        return true;
+    const char* arguments = replyArguments(kind);
+    if (!arguments)
+        return false;
+    const QByteArray wanted = QByteArray(member) + arguments;
+    const QByteArray signature = QMetaObject::normalizedSignature(wanted.constData());
+    return receiver->metaObject()->indexOfMethod(signature.constData()) >= 0;
+}
+
 int pHttpRequest::request(QObject* receiver, const char* member, const QUrl& url,
-                          const QString& method, int replyKind) {
+                          const QString& method, ReplyKind replyKind) {
+    if (!canDeliver(receiver, member, replyKind)) {
+        const char* arguments = replyArguments(replyKind);
+        qWarning("Request for %s refused: %s has no slot %s%s", qPrintable(url.toDisplayString()),
+                 receiver->metaObject()->className(), member,
+                 arguments ? arguments : " (unknown reply kind)");
+        return -1;
+    }
     const ProxySettings proxy = proxySettings();
     if (proxy.enabled)
         setProxy(proxy.host, proxy.port, proxy.login, proxy.password);
@@ -93,7 +128,8 @@ void pHttpRequest::login(QObject* receiver, const char* member, QString userName
     QByteArray encoded = base.toEncoded(QUrl::RemoveFragment);
     encoded += base.hasQuery() ? "&login=" : "?login=";
     encoded += QUrl::toPercentEncoding(userName) + "&pass=" + QUrl::toPercentEncoding(password);
-    loginId = request(receiver, member, QUrl::fromEncoded(encoded), QStringLiteral("GET"), 0);
+    loginId = request(receiver, member, QUrl::fromEncoded(encoded), QStringLiteral("GET"),
+                      ReplyKind::Settings);
 }
 
 void pHttpRequest::login(QObject* receiver, const char* member, QString userName) {
@@ -178,24 +214,22 @@ void pHttpRequest::deliver(const PendingRequest& entry, bool error) {
     const QString fileName = entry.device ? entry.device->fileName() : QString();
     bool invoked = false;
     switch (entry.replyKind) {
-    case 0: {
+    case ReplyKind::Settings: {
         const auto settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
         invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
                                             Q_ARG(QSettings*, settings.get()), Q_ARG(bool, error));
         break;
     }
-    case 1:
+    case ReplyKind::FileName:
         invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
                                             Q_ARG(QString, fileName), Q_ARG(bool, error));
         break;
-    case 2: {
+    case ReplyKind::Bytes: {
         const QByteArray bytes = entry.device ? entry.device->readAll() : QByteArray();
         invoked = QMetaObject::invokeMethod(receiver, member, Qt::AutoConnection,
                                             Q_ARG(QByteArray, bytes), Q_ARG(bool, error));
         break;
     }
-    default:
-        return;
     }
     if (!invoked)
         qWarning("Cannot deliver a reply to %s::%s", receiver->metaObject()->className(), member);

@@ -9,13 +9,21 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+// The form in which a reply reaches its receiver's slot; the values are those callers have
+// always used.
+enum class ReplyKind {
+    Settings = 0, // member(QSettings*, bool error): the body read as an INI document
+    FileName = 1, // member(QString, bool error): the name of the file holding the body
+    Bytes = 2,    // member(QByteArray, bool error): the body
+};
+
 // Where the reply of one request goes once it is complete.
 struct PendingRequest {
     QPointer<QObject> receiver;
     QByteArray member; // slot name without signature; null when nobody wants the reply
     QUrl url;          // as sent, tokens included
     QPointer<QTemporaryFile> device;
-    int replyKind = 0; // 0 QSettings* over the body as INI, 1 the file name, 2 the bytes
+    ReplyKind replyKind = ReplyKind::Settings;
 };
 
 // The program's one client of the subscriber console and the maker's servers: logs in with the
@@ -28,8 +36,14 @@ public:
 
     // Queues one request; its reply reaches `member` of `receiver` as `replyKind` says.
     // Receiver and member may be null: the reply is then dropped after customRequestFinished.
+    // A receiver without a slot of that name taking the kind's arguments is refused here, with
+    // a debug line naming the slot: nothing is sent and the result is -1.
     int request(QObject* receiver, const char* member, const QUrl& url, const QString& method,
-                int replyKind);
+                ReplyKind replyKind);
+
+    // Whether a reply of `kind` can be handed to `member` of `receiver` (always, when either is
+    // null: such a reply is dropped).
+    static bool canDeliver(const QObject* receiver, const char* member, ReplyKind kind);
 
     // The console's tokens as the latest login left them.
     QString tokenId() const { return sessionId; }

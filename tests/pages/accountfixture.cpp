@@ -47,7 +47,7 @@ bool AccountFixture::drainRequests() {
     pHttpRequest* client = session();
     QSignalSpy finished(client, &pHttpRequest::customRequestFinished);
     const int marker = client->request(nullptr, nullptr, QUrl(consoleBase() + "accueil.pl"),
-                                       QStringLiteral("GET"), 2);
+                                       QStringLiteral("GET"), ReplyKind::Bytes);
     for (int round = 0; round < 100; ++round) {
         for (const QList<QVariant>& call : std::as_const(finished)) {
             if (call.at(0).toInt() == marker)

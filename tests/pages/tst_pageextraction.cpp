@@ -1,4 +1,5 @@
 #include "accountpages.h"
+#include "amounttext.h"
 #include "consumptionextract.h"
 #include "invoiceextract.h"
 #include "invoicesaver.h"

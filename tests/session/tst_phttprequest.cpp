@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
@@ -43,6 +44,8 @@ private slots:
     void brokenTransfersFailAndTheQueueGoesOn_data();
     void brokenTransfersFailAndTheQueueGoesOn();
     void receiverGoneBeforeTheReply();
+    void slotThatCannotTakeTheReplyIsRefusedWhenQueued_data();
+    void slotThatCannotTakeTheReplyIsRefusedWhenQueued();
     void signalComesBeforeDeliveryWithTheFileAtItsStart();
     void queuedRequestsReachTheServerOneAtATimeInOrder();
     void httpsUrlSpeaksTls();
@@ -89,7 +92,7 @@ void tst_pHttpRequest::loginThenPageCarriesTokens() {
 
     session->request(receiver.get(), "readBytes",
                      fixture->consoleUrl(QStringLiteral("suivi/suivi.pl")), QStringLiteral("GET"),
-                     2);
+                     ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
     QCOMPARE(receiver->deliveries.last().error, false);
     QCOMPARE(receiver->deliveries.last().body, QByteArray("<html>suivi</html>"));
@@ -146,7 +149,8 @@ void tst_pHttpRequest::tokensAddedOrNot() {
             text = text.toUpper() + QLatin1Char('/');
         url = QUrl(text + QStringLiteral("?login=x&pass=y"));
     }
-    fixture->session()->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
+    fixture->session()->request(receiver.get(), "readBytes", url, QStringLiteral("GET"),
+                                ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
 
     expectedQuery.replace("IDT", sim.currentIdt()).replace("ID", sim.currentId());
@@ -175,7 +179,7 @@ void tst_pHttpRequest::tokenValuesAreEncoded() {
     QCOMPARE(session->tokenId(), QStringLiteral("a+b&c"));
     QCOMPARE(session->tokenIdt(), QStringLiteral("x y="));
     session->request(receiver.get(), "readBytes", fixture->consoleUrl(QStringLiteral("page.pl")),
-                     QStringLiteral("GET"), 2);
+                     QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
     QCOMPARE(console.requests().last().target, QByteArray("/page.pl?id=a%2Bb%26c&idt=x%20y%3D"));
 }
@@ -250,7 +254,7 @@ void tst_pHttpRequest::failedLogins() {
 
     session->request(receiver.get(), "readBytes",
                      fixture->consoleUrl(QStringLiteral("suivi/suivi.pl")), QStringLiteral("GET"),
-                     2);
+                     ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 3);
     QCOMPARE(sim.received().last().rawQuery, idKept ? "id=" + sim.currentId() : QByteArray());
     QCOMPARE(fixture->replyFiles(), QStringList());
@@ -278,14 +282,13 @@ void tst_pHttpRequest::replyKinds() {
     sim.setMakerPage("notif/index.php", "[Kivano]\nVersion=4.1\n[Message]\nText=Bonjour\n");
     pHttpRequest* session = fixture->session();
     const QUrl url = fixture->makerUrl(QStringLiteral("notif/index.php"));
-    session->request(receiver.get(), "readLogin", url, QStringLiteral("GET"), 0);
-    session->request(receiver.get(), "readFile", url, QStringLiteral("GET"), 1);
-    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
-    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 7); // no such kind
-    session->request(nullptr, nullptr, url, QStringLiteral("GET"), 0);
+    session->request(receiver.get(), "readLogin", url, QStringLiteral("GET"), ReplyKind::Settings);
+    session->request(receiver.get(), "readFile", url, QStringLiteral("GET"), ReplyKind::FileName);
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), ReplyKind::Bytes);
+    session->request(nullptr, nullptr, url, QStringLiteral("GET"), ReplyKind::Settings);
     QSignalSpy done(session, &HttpClient::done);
     QVERIFY(done.wait());
-    QCOMPARE(sim.count("notif/index.php"), 5);
+    QCOMPARE(sim.count("notif/index.php"), 4);
 
     QCOMPARE(receiver->deliveries.size(), 3);
     const Receiver::Delivery ini = receiver->deliveries.at(0);
@@ -314,11 +317,11 @@ void tst_pHttpRequest::largeAndBinaryReplies() {
     sim.setMakerPage("garbage.html", garbage, "text/html");
     pHttpRequest* session = fixture->session();
     session->request(receiver.get(), "readBytes", fixture->makerUrl(QStringLiteral("big.bin")),
-                     QStringLiteral("GET"), 2);
+                     QStringLiteral("GET"), ReplyKind::Bytes);
     session->request(receiver.get(), "readFile", fixture->makerUrl(QStringLiteral("big.bin")),
-                     QStringLiteral("GET"), 1);
+                     QStringLiteral("GET"), ReplyKind::FileName);
     session->request(receiver.get(), "readLogin", fixture->makerUrl(QStringLiteral("garbage.html")),
-                     QStringLiteral("GET"), 0);
+                     QStringLiteral("GET"), ReplyKind::Settings);
     QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 3, 20000);
     QCOMPARE(receiver->deliveries.at(0).error, false);
     QVERIFY(receiver->deliveries.at(0).body == big);
@@ -336,7 +339,7 @@ void tst_pHttpRequest::notFoundIsAnErrorWithItsBody() {
             [&](int, bool, QIODevice* device) { signalled = device->readAll(); });
     fixture->session()->request(receiver.get(), "readBytes",
                                 fixture->consoleUrl(QStringLiteral("absent.pl")),
-                                QStringLiteral("GET"), 2);
+                                QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
     QCOMPARE(sim.received().last().path, QByteArray("absent.pl"));
     QCOMPARE(receiver->deliveries.last().error, true);
@@ -362,9 +365,9 @@ void tst_pHttpRequest::brokenTransfersFailAndTheQueueGoesOn() {
     connect(session, &pHttpRequest::customRequestFinished, this,
             [session] { session->setTransferTimeout(10000); }); // only the broken one times out
     session->request(receiver.get(), "readBytes", fixture->makerUrl(QStringLiteral("broken.txt")),
-                     QStringLiteral("GET"), 2);
+                     QStringLiteral("GET"), ReplyKind::Bytes);
     session->request(receiver.get(), "readFile", fixture->makerUrl(QStringLiteral("fine.txt")),
-                     QStringLiteral("GET"), 1);
+                     QStringLiteral("GET"), ReplyKind::FileName);
     QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 2, 10000);
     QCOMPARE(receiver->deliveries.at(0).error, true);
     QCOMPARE(receiver->deliveries.at(1).error, false);
@@ -382,9 +385,9 @@ void tst_pHttpRequest::receiverGoneBeforeTheReply() {
     auto* window = new Receiver;
     const int id =
         session->request(window, "readBytes", fixture->makerUrl(QStringLiteral("later.txt")),
-                         QStringLiteral("GET"), 2);
+                         QStringLiteral("GET"), ReplyKind::Bytes);
     session->request(window, "readFile", fixture->makerUrl(QStringLiteral("later.txt")),
-                     QStringLiteral("GET"), 1);
+                     QStringLiteral("GET"), ReplyKind::FileName);
     delete window;
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(finished.first().at(0).toInt(), id);
@@ -406,9 +409,9 @@ void tst_pHttpRequest::signalComesBeforeDeliveryWithTheFileAtItsStart() {
                               .arg(device->size());
                 device->read(4); // a listener that reads must not rob the receiver
             });
-    const int id =
-        session->request(receiver.get(), "readBytes",
-                         fixture->makerUrl(QStringLiteral("order.txt")), QStringLiteral("GET"), 2);
+    const int id = session->request(receiver.get(), "readBytes",
+                                    fixture->makerUrl(QStringLiteral("order.txt")),
+                                    QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 1);
     QCOMPARE(events, (QStringList{QStringLiteral("signal %1 0 pos=0 size=10").arg(id),
                                   QStringLiteral("deliver readBytes")}));
@@ -432,7 +435,7 @@ void tst_pHttpRequest::queuedRequestsReachTheServerOneAtATimeInOrder() {
     for (int i = 0; i < 20; ++i)
         ids << session->request(receiver.get(), "readBytes",
                                 fixture->makerUrl(QStringLiteral("queue/%1.txt").arg(i)),
-                                QStringLiteral("GET"), 2);
+                                QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 20, 20000);
 
     const QList<ConsoleSimulator::Received> seen = sim.received();
@@ -454,7 +457,7 @@ void tst_pHttpRequest::httpsUrlSpeaksTls() {
     QVERIFY(plain.start());
     pHttpRequest* session = fixture->session();
     const QUrl url(QStringLiteral("https://127.0.0.1:%1/secure.pl").arg(plain.port()));
-    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), 2);
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), ReplyKind::Bytes);
     // The handshake starts (0x16); the plain server cannot finish it, so the request fails.
     QTRY_VERIFY(plain.strayBytes().startsWith('\x16'));
     session->abort();
@@ -464,13 +467,57 @@ void tst_pHttpRequest::httpsUrlSpeaksTls() {
 
 void tst_pHttpRequest::unusableUrlFailsCleanly() {
     pHttpRequest* session = fixture->session();
-    session->request(receiver.get(), "readLogin", QUrl(), QStringLiteral("GET"), 0);
+    session->request(receiver.get(), "readLogin", QUrl(), QStringLiteral("GET"),
+                     ReplyKind::Settings);
     session->request(receiver.get(), "readBytes", QUrl(QStringLiteral("relative/page.pl")),
-                     QStringLiteral("GET"), 2);
+                     QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
     QCOMPARE(receiver->deliveries.at(0).error, true);
     QCOMPARE(receiver->deliveries.at(1).error, true);
     QCOMPARE(fixture->simulator().received().size(), 0);
+    QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+void tst_pHttpRequest::slotThatCannotTakeTheReplyIsRefusedWhenQueued_data() {
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<ReplyKind>("kind");
+    QTest::addColumn<QByteArray>("warning");
+
+    QTest::newRow("misspelt") << QByteArray("readByte") << ReplyKind::Bytes
+                              << QByteArray("Receiver has no slot readByte(QByteArray,bool)");
+    QTest::newRow("arguments of another kind")
+        << QByteArray("readBytes") << ReplyKind::FileName
+        << QByteArray("Receiver has no slot readBytes(QString,bool)");
+    QTest::newRow("no such kind") << QByteArray("readBytes") << ReplyKind(7)
+                                  << QByteArray("Receiver has no slot readBytes (unknown reply "
+                                                "kind)");
+}
+
+// A slot name that cannot take the reply is a programming error: it is told when the request is
+// made, not discovered as silence when the reply comes.
+void tst_pHttpRequest::slotThatCannotTakeTheReplyIsRefusedWhenQueued() {
+    QFETCH(QByteArray, slot);
+    QFETCH(ReplyKind, kind);
+    QFETCH(QByteArray, warning);
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setMakerPage("later.txt", "later");
+    pHttpRequest* session = fixture->session();
+    QVERIFY(pHttpRequest::canDeliver(receiver.get(), "readBytes", ReplyKind::Bytes));
+    QVERIFY(!pHttpRequest::canDeliver(receiver.get(), slot.constData(), kind));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    QCOMPARE(session->request(receiver.get(), slot.constData(),
+                              fixture->makerUrl(QStringLiteral("later.txt")), QStringLiteral("GET"),
+                              kind),
+             -1);
+    // The next request is served and is the only one the server saw.
+    const int next = session->request(receiver.get(), "readBytes",
+                                      fixture->makerUrl(QStringLiteral("later.txt")),
+                                      QStringLiteral("GET"), ReplyKind::Bytes);
+    QVERIFY(next > 0);
+    QTRY_COMPARE(receiver->deliveries.size(), 1);
+    QCOMPARE(receiver->deliveries.first().body, QByteArray("later"));
+    QCOMPARE(sim.count("later.txt"), 1);
     QCOMPARE(fixture->replyFiles(), QStringList());
 }
 

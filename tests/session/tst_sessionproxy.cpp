@@ -43,7 +43,7 @@ Receiver::Delivery tst_SessionProxy::fetchFirstLaunchPage() {
     const qsizetype before = receiver->deliveries.size();
     fixture->session()->request(receiver.get(), "readBytes",
                                 fixture->makerUrl(QStringLiteral("first.php")),
-                                QStringLiteral("GET"), 2);
+                                QStringLiteral("GET"), ReplyKind::Bytes);
     if (!QTest::qWaitFor([&] { return receiver->deliveries.size() > before; }, 15000))
         return {};
     return receiver->deliveries.last();

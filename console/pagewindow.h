@@ -12,7 +12,7 @@ inline const QString kLoginFailedMessage =
     QStringLiteral("Impossible de vous identifiez sur orvane, annulation");
 
 // The program's one console session (created with `window`'s parent when none exists yet).
-pHttpRequest* consoleSession(QWidget* window);
+pHttpRequest* consoleSession(const QWidget* window);
 
 // Shows `text` in an alert window of its own.
 void alertUser(const QString& text);

@@ -1,9 +1,6 @@
-#include "pagetext.h"
+#include "amounttext.h"
 
 namespace {
-
-const QString kContentMarker = QStringLiteral("<div  id=\"content\" class=\"abonnement\">");
-const QString kClearerMarker = QStringLiteral("<div class=\"clearer\">");
 
 // Optional sign, digits, at most one point, at least one digit; surrounding white space allowed.
 bool isPointDecimal(const QString& text) {
@@ -26,27 +23,6 @@ bool isPointDecimal(const QString& text) {
 }
 
 } // namespace
-
-QString decodePage(const QByteArray& bytes) {
-    const qsizetype zero = bytes.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
-}
-
-QString textAfter(const QString& text, const QString& marker) {
-    const qsizetype at = text.indexOf(marker);
-    return at < 0 ? text : text.mid(at + marker.size());
-}
-
-QString textBefore(const QString& text, const QString& marker) {
-    const qsizetype at = text.indexOf(marker);
-    return at < 0 ? text : text.left(at);
-}
-
-QString cutContent(const QString& page) {
-    const qsizetype start = page.indexOf(kContentMarker);
-    const QString fromContent = start < 0 ? page : page.mid(start);
-    return textBefore(fromContent, kClearerMarker).trimmed();
-}
 
 QString stripCurrency(QString text) {
     text.remove(QStringLiteral("&euro;"));

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
-pHttpRequest* consoleSession(QWidget* window) {
+pHttpRequest* consoleSession(const QWidget* window) {
     return pHttpRequest::instance(window->parentWidget());
 }
 
