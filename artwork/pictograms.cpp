@@ -302,6 +302,29 @@ void key(QPainter& p) {
     line(p, 21, 12, 21, 15);
 }
 
+// A cassette: two reels joined at the bottom, the voicemail's sign.
+void voicemail(QPainter& p) {
+    circle(p, 6.5, 12, 4);
+    circle(p, 17.5, 12, 4);
+    line(p, 6.5, 16, 17.5, 16);
+}
+
+void book(QPainter& p) {
+    QPainterPath cover;
+    cover.addRoundedRect(QRectF(4.5, 2.5, 15, 19), 1.5, 1.5);
+    stroke(p, cover);
+    line(p, 8, 2.5, 8, 21.5);
+    line(p, 11, 8, 16.5, 8);
+    line(p, 11, 11.5, 16.5, 11.5);
+}
+
+// An arrow down into a tray: keep a copy.
+void keep(QPainter& p) {
+    line(p, 12, 3, 12, 15);
+    polyline(p, {{7, 10}, {12, 15}, {17, 10}});
+    polyline(p, {{4, 15.5}, {4, 20.5}, {20, 20.5}, {20, 15.5}});
+}
+
 const QHash<QString, Glyph>& glyphs() {
     static const QHash<QString, Glyph> table = {
         {"invoice", invoice},
@@ -328,6 +351,9 @@ const QHash<QString, Glyph>& glyphs() {
         {"lock", lock},
         {"qrcode", qrcode},
         {"key", key},
+        {"voicemail", voicemail},
+        {"book", book},
+        {"keep", keep},
         {"close",
          [](QPainter& p) {
              line(p, 6.5, 6.5, 17.5, 17.5);

@@ -372,12 +372,65 @@ QList<Picture> routerWindow() {
     return rows;
 }
 
+// Telephony window: a menu column on the left, pages of 450 x 400 on the right (toggles and
+// save button above).
+QList<Picture> telephony() {
+    QList<Picture> rows = {
+        {.path = telephonie + "telephonie.png",
+         .look = Look::Window,
+         .size = {620, 460},
+         .text = "Téléphonie",
+         .pictogram = "phone",
+         .band = 40,
+         .panels = {{{8, 50, 146, 400}, PanelStyle::Inset}}},
+        {.path = telephonie + "gestionservices.png",
+         .look = Look::Window,
+         .size = {450, 400},
+         .panels = {{{4, 4, 442, 392}, PanelStyle::Paper, "Vos services téléphoniques"}}},
+        {.path = telephonie + "messagerie.png",
+         .look = Look::Window,
+         .size = {450, 400},
+         .panels = {{{4, 4, 442, 206}, PanelStyle::Paper, "Vos messages"},
+                    {{4, 216, 442, 180}, PanelStyle::Paper, "Notification des messages"}}},
+        {.path = telephonie + "annuaireobx.png",
+         .look = Look::Window,
+         .size = {450, 196},
+         .panels = {{{4, 4, 442, 188}, PanelStyle::Paper, "Recherche dans l'annuaire"}}},
+        {.path = telephonie + "resultatrecherche.png",
+         .look = Look::Window,
+         .size = {450, 198},
+         .panels = {{{4, 4, 442, 190}, PanelStyle::Paper, "Résultat"}}},
+    };
+    struct Page {
+        const char* name;
+        const char* label;
+        const char* pictogram;
+    };
+    const Page pages[] = {{"btn-gestionservices", "Services", "phone"},
+                          {"btn-messagerie", "Messagerie", "voicemail"},
+                          {"btn-annuaire", "Annuaire", "book"}};
+    for (const Page& page : pages) {
+        const QString base = telephonie + QLatin1String(page.name);
+        rows += pair(base + "01.png", base + "02.png",
+                     {.look = Look::FeatureButton,
+                      .size = {134, 37},
+                      .text = QString::fromUtf8(page.label),
+                      .pictogram = QLatin1String(page.pictogram)});
+    }
+    rows += pair(
+        telephonie + "rechercher01.png", telephonie + "rechercher02.png",
+        {.look = Look::PillButton, .size = {110, 26}, .text = "Rechercher", .pictogram = "search"});
+    rows += pair(telephonie + "btn-conserver01.png", telephonie + "btn-conserver02.png",
+                 {.look = Look::PillButton, .size = {29, 12}, .pictogram = "keep"});
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
-                                        routerWindow();
+                                        routerWindow() + telephony();
     return table;
 }
 

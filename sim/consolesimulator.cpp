@@ -16,6 +16,8 @@
 #include "consolesimulator.h"
 
 #include "accountpages.h"
+#include "directorypages.h"
+#include "phonepages.h"
 #include "routerpages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
@@ -120,8 +122,8 @@ struct ConsoleSimulator::Private {
     QByteArray idt;
     QList<QPair<QByteArray, QByteArray>> openSessions; // oldest first
     bool loginOmitsIdt = false;
-    QHash<QByteArray, PageHandler> consolePages;
-    QHash<QByteArray, Answer> makerPages;
+    QHash<QByteArray, ReplyHandler> consolePages;
+    QHash<QByteArray, ReplyHandler> makerPages;
     QHash<QByteArray, Fault> faults;
     int slowDelayMs = kDefaultSlowDelayMs;
     QList<Received> received;
@@ -211,7 +213,11 @@ Answer ConsoleSimulator::Private::answerFor(Host host, const Received& request) 
     case HostCount:
         break;
     }
-    return makerPages.value(request.path, notFoundAnswer());
+    const auto page = makerPages.constFind(request.path);
+    if (page == makerPages.constEnd())
+        return notFoundAnswer();
+    const Reply reply = (*page)(request);
+    return {reply.status, reply.contentType, reply.body, {}};
 }
 
 Answer ConsoleSimulator::Private::loginAnswer(const Received& request) {
@@ -247,8 +253,9 @@ Answer ConsoleSimulator::Private::consoleAnswer(const Received& request) const {
         const QByteArray loginUrl = q->consoleLoginUrl().toEncoded();
         return redirectAnswer(loginUrl, sim::pages::sessionExpired());
     }
-    const PageHandler handler = *page; // the handler may register pages itself
-    return htmlAnswer(handler(request));
+    const ReplyHandler handler = *page; // the handler may register pages itself
+    const Reply reply = handler(request);
+    return {reply.status, reply.contentType, reply.body, {}};
 }
 
 void ConsoleSimulator::Private::holdAnswer(const QHttpServerRequest& request, QTcpSocket* socket,
@@ -287,6 +294,8 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     setMakerPage(kFirstLaunchPath, sim::pages::firstLaunchNotice(), kTextType);
     sim::account::registerPages(*this);
     sim::router::registerPages(*this);
+    sim::phone::registerPages(*this);
+    sim::directory::registerPages(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {
@@ -354,12 +363,23 @@ void ConsoleSimulator::setConsolePage(const QByteArray& path, const QByteArray& 
 }
 
 void ConsoleSimulator::setConsoleHandler(const QByteArray& path, PageHandler handler) {
+    setConsoleReplyHandler(path, [handler = std::move(handler)](const Received& request) {
+        return Reply{200, kHtmlType, handler(request)};
+    });
+}
+
+void ConsoleSimulator::setConsoleReplyHandler(const QByteArray& path, ReplyHandler handler) {
     d->consolePages.insert(relativePath(path), std::move(handler));
 }
 
 void ConsoleSimulator::setMakerPage(const QByteArray& path, const QByteArray& body,
                                     const QByteArray& contentType) {
-    d->makerPages.insert(relativePath(path), Answer{200, contentType, body, {}});
+    setMakerHandler(path,
+                    [reply = Reply{200, contentType, body}](const Received&) { return reply; });
+}
+
+void ConsoleSimulator::setMakerHandler(const QByteArray& path, ReplyHandler handler) {
+    d->makerPages.insert(relativePath(path), std::move(handler));
 }
 
 void ConsoleSimulator::setFault(const QByteArray& path, Fault fault) {

@@ -68,6 +68,18 @@ public:
     using PageHandler = std::function<QByteArray(const Received& request)>;
     void setConsoleHandler(const QByteArray& path, PageHandler handler);
 
+    // An answer that is not a plain HTML page: a file, an error status.
+    struct Reply {
+        int status = 200;
+        QByteArray contentType = "text/html; charset=iso-8859-1";
+        QByteArray body;
+    };
+    using ReplyHandler = std::function<Reply(const Received& request)>;
+    // Like setConsoleHandler (asked only with valid tokens), with the whole answer chosen.
+    void setConsoleReplyHandler(const QByteArray& path, ReplyHandler handler);
+    // A page of the maker's site that depends on the request (a search); replaces setMakerPage.
+    void setMakerHandler(const QByteArray& path, ReplyHandler handler);
+
     // Fault switch per path (any of the three hosts); Fault::None restores the normal answer.
     void setFault(const QByteArray& path, Fault fault);
     void setSlowDelayMs(int ms);
