@@ -33,7 +33,7 @@ struct RouterState {
     bool proxyWol = false;
     QList<PortRow> ports = {{"80", "2", "20", "8080"}, {"5060", "1", "21", "5060"}};
     QList<RangeRow> ranges = {{"6881", "6889", "2", "20"}};
-    QList<LeaseRow> leases = {{"20", "00:1A:2B:3C:4D:5E"}, {"21", "a4:b1:c2:d3:e4:f5"}};
+    QList<LeaseRow> leases = {{"100", "00:1A:2B:3C:4D:5E"}, {"101", "a4:b1:c2:d3:e4:f5"}};
 };
 
 struct WifiState {
@@ -43,7 +43,7 @@ struct WifiState {
     bool channelAuto = false;
     bool hidden = false;
     int keyType = 4;
-    QString key = QStringLiteral(" clé <secrète> & \"partagée\" | 100% ");
+    QString key = QStringLiteral("  deux blancs | <signes> & \"guillemets\" 100% ");
 };
 
 struct Forms {

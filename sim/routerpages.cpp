@@ -175,8 +175,11 @@ QString readWifi(const Query& query, WifiState& w) {
     static const QRegularExpression wep(QStringLiteral("^([0-9A-Fa-f]{10}|[0-9A-Fa-f]{26})$"));
     if (w.keyType == 1 && !wep.match(w.key).hasMatch())
         return QStringLiteral("La clef WEP doit compter 10 ou 26 caractères hexadécimaux.");
-    if (w.keyType != 1 && (w.key.size() < 8 || w.key.size() > 63))
-        return QStringLiteral("La clef WPA doit compter de 8 à 63 caractères.");
+    const bool printable = std::all_of(w.key.cbegin(), w.key.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+    });
+    if (w.keyType != 1 && (w.key.size() < 8 || w.key.size() > 63 || !printable))
+        return QStringLiteral("La clef WPA doit compter de 8 à 63 caractères ASCII imprimables.");
     return {};
 }
 

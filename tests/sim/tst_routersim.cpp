@@ -61,7 +61,7 @@ private slots:
         QVERIFY(wifi.contains("value=\"Chez Paul &amp; Marie\""));
         QVERIFY(wifi.contains("<option value=\"6\" selected>6</option>"));
         QVERIFY(wifi.contains(
-            latin1("value=\" clé &lt;secrète&gt; &amp; &quot;partagée&quot; | 100% \"")));
+            "value=\"  deux blancs | &lt;signes&gt; &amp; &quot;guillemets&quot; 100% \""));
     }
 
     void validSubmissionIsKeptAndAnnounced() {
@@ -122,7 +122,8 @@ private slots:
         const QByteArray refused =
             form("tpl=wifi&action=update&Envoyer&wifi_active=1&wifi_channel=1&wifi_ssid=x"
                  "&wifi_key_type=4&wifi_key=short&wifi_channel_auto=0&wifi_ssid_hide=0");
-        QVERIFY(refused.contains(latin1("La clef WPA doit compter de 8 à 63 caractères.")));
+        QVERIFY(refused.contains(
+            latin1("La clef WPA doit compter de 8 à 63 caractères ASCII imprimables.")));
     }
 
     void variants() {
