@@ -6,6 +6,7 @@
 #include "htmlhelpers.h"
 #include "patternscan.h"
 #include "programpatterns.h"
+#include "routerpage.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -182,6 +183,18 @@ void helperAndScanTable(const QList<Page>& pages, bool quick) {
         {QStringLiteral("htmlToPlainText"),
          [](const QString& t) {
              htmlToPlainText(t);
+         }},
+        {QStringLiteral("readRouterPage"),
+         [](const QString& t) {
+             readRouterPage(t.toLatin1());
+         }},
+        {QStringLiteral("readWifiPage"),
+         [](const QString& t) {
+             readWifiPage(t.toLatin1());
+         }},
+        {QStringLiteral("readSubmissionAnswer"),
+         [](const QString& t) {
+             readSubmissionAnswer(t.toLatin1());
          }},
         {QStringLiteral("colorLinks"),
          [](const QString& t) {
