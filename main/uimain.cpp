@@ -9,6 +9,7 @@
 #include "uiinvoice.h"
 #include "uilinefeature.h"
 #include "uisubscribe.h"
+#include "uiwifirooter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,7 +266,9 @@ void UIMain::on_kvConfigure_clicked() {
     dialog->open();
 }
 
-void UIMain::on_kvRooterWifi_clicked() {}
+void UIMain::on_kvRooterWifi_clicked() {
+    UIWifiRooter::instance(this)->show();
+}
 
 void UIMain::on_kvPhone_clicked() {}
 
