@@ -34,6 +34,9 @@ UIRooterWidget::UIRooterWidget(QWidget* parent)
     rowsLayout->setSpacing(3);
     rowsLayout->addStretch();
     saArea->setWidget(wContents);
+    // The page's picture shows through: neither the area nor its rows paint a ground of their own.
+    saArea->viewport()->setAutoFillBackground(false);
+    wContents->setAutoFillBackground(false);
     layout->addWidget(saArea, 1);
 }
 

@@ -26,8 +26,11 @@ QString describeFormSubmission(const ConsoleSimulator::Received& request) {
         return text;
     };
     QString line = oneLine(request.path);
-    for (const auto& [name, value] : orderedQuery(request.rawQuery))
+    for (const auto& [name, value] : orderedQuery(request.rawQuery)) {
+        if (name == "id" || name == "idt")
+            continue; // the session's tokens, not the form's values
         line += QLatin1Char(' ') + oneLine(name) + QLatin1Char('=') + oneLine(value);
+    }
     return line;
 }
 

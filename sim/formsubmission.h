@@ -14,8 +14,8 @@ namespace sim {
 // value.
 QList<QPair<QByteArray, QByteArray>> orderedQuery(const QByteArray& rawQuery);
 
-// One line: the path, then every item as name=value (UTF-8, line breaks and tabs written as
-// \n, \r and \t so the line stays one line).
+// One line: the path, then every item but the session's tokens (id, idt) as name=value (UTF-8, line
+// breaks and tabs written as \n, \r and \t so the line stays one line).
 QString describeFormSubmission(const ConsoleSimulator::Received& request);
 
 } // namespace sim

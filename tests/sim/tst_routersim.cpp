@@ -149,7 +149,7 @@ private slots:
 
         ConsoleSimulator::Received request;
         request.path = "admin/obxcfg/obxcfg.pl";
-        request.rawQuery = "tpl=wifi&wifi_ssid=Chez%20Paul%20%26%20Marie&wifi_key=a%0Ab";
+        request.rawQuery = "tpl=wifi&wifi_ssid=Chez%20Paul%20%26%20Marie&wifi_key=a%0Ab&id=1&idt=2";
         QCOMPARE(sim::describeFormSubmission(request),
                  QStringLiteral("admin/obxcfg/obxcfg.pl tpl=wifi wifi_ssid=Chez Paul & Marie "
                                 "wifi_key=a\\nb"));
