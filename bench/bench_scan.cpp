@@ -184,13 +184,14 @@ void helperAndScanTable(const QList<Page>& pages, bool quick) {
          [](const QString& t) {
              htmlToPlainText(t);
          }},
+        // The readers stop at once on a page without a form: give them one.
         {QStringLiteral("readRouterPage"),
          [](const QString& t) {
-             readRouterPage(t.toLatin1());
+             readRouterPage((QStringLiteral("<form>") + t).toLatin1());
          }},
         {QStringLiteral("readWifiPage"),
          [](const QString& t) {
-             readWifiPage(t.toLatin1());
+             readWifiPage((QStringLiteral("<form>") + t).toLatin1());
          }},
         {QStringLiteral("readSubmissionAnswer"),
          [](const QString& t) {
