@@ -101,7 +101,7 @@ int pHttpRequest::request(QObject* receiver, const char* member, const QUrl& url
     setHost(url.host(), https ? ConnectionModeHttps : ConnectionModeHttp,
             quint16(url.port(https ? 443 : 80)));
 
-    const QUrl target = isLoginUrl(url) ? url : withSessionTokens(url);
+    const QUrl target = takesSessionTokens(url) ? withSessionTokens(url) : url;
     HttpRequestHeader header(method, requestTarget(target));
     header.setValue(QStringLiteral("Host"), hostHeader(url));
     header.setContentLength(0);
@@ -143,6 +143,34 @@ void pHttpRequest::login(QObject* receiver, const char* member) {
 bool pHttpRequest::isLoginUrl(const QUrl& url) const {
     const QUrl loginUrl(readSetting(Setting::ConsoleLoginUrl).toString());
     return comparableUrl(url) == comparableUrl(loginUrl);
+}
+
+// The console's tokens are the subscriber's session: they go to the console's pages and its
+// mailbox creation page, never to the login page itself nor to any other host.
+bool pHttpRequest::takesSessionTokens(const QUrl& url) const {
+    if (isLoginUrl(url))
+        return false;
+    const QUrl mailboxCreation(readSetting(Setting::MailboxCreationUrl).toString());
+    if (comparableUrl(url) == comparableUrl(mailboxCreation))
+        return true;
+    return isUnder(url, QUrl(consoleBase));
+}
+
+bool pHttpRequest::isUnder(const QUrl& url, const QUrl& base) {
+    const auto port = [](const QUrl& address) {
+        const bool https =
+            address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        return address.port(https ? 443 : 80);
+    };
+    if (!url.isValid() || !base.isValid() || url.host().isEmpty() ||
+        url.scheme().compare(base.scheme(), Qt::CaseInsensitive) != 0 ||
+        url.host().compare(base.host(), Qt::CaseInsensitive) != 0 || port(url) != port(base))
+        return false;
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    QString folder = base.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return path.startsWith(folder) || path + u'/' == folder;
 }
 
 QUrl pHttpRequest::withSessionTokens(const QUrl& url) const {

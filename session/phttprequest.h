@@ -27,8 +27,9 @@ struct PendingRequest {
 };
 
 // The program's one client of the subscriber console and the maker's servers: logs in with the
-// current identity, keeps the console's two session tokens and adds them to every later request,
-// buffers each reply in a temporary file and hands it to the slot that asked for it.
+// current identity, keeps the console's two session tokens and adds them to every later console
+// request (never to another host), buffers each reply in a temporary file and hands it to the
+// slot that asked for it.
 class pHttpRequest : public HttpClient {
     Q_OBJECT
 public:
@@ -67,6 +68,9 @@ private:
     explicit pHttpRequest(QObject* parent);
 
     bool isLoginUrl(const QUrl& url) const;
+    bool takesSessionTokens(const QUrl& url) const;
+    // Same scheme, host and port, and a path within the base's folder.
+    static bool isUnder(const QUrl& url, const QUrl& base);
     QUrl withSessionTokens(const QUrl& url) const;
     bool readLoginReply(const HttpResponseHeader& response, const QUrl& url, bool error);
     void deliver(const PendingRequest& entry, bool error);

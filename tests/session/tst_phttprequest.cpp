@@ -33,6 +33,7 @@ private slots:
     void tokensAddedOrNot_data();
     void tokensAddedOrNot();
     void tokenValuesAreEncoded();
+    void tokensStayInTheConsoleFolder();
     void passwordsReachTheConsoleAsTyped_data();
     void passwordsReachTheConsoleAsTyped();
     void failedLogins_data();
@@ -122,8 +123,13 @@ void tst_pHttpRequest::tokensAddedOrNot_data() {
     QTest::newRow("form query kept")
         << "console"
         << "admin/obxcfg/obxcfg.pl?&tpl=wifi" << QByteArray("&tpl=wifi&id=ID&idt=IDT");
-    QTest::newRow("maker's site") << "maker"
-                                  << "first.php" << QByteArray("id=ID&idt=IDT");
+    QTest::newRow("maker's site: another host") << "maker"
+                                                << "first.php" << QByteArray();
+    QTest::newRow("maker's site with a query of its own")
+        << "maker"
+        << "notif/index.php?v=4" << QByteArray("v=4");
+    QTest::newRow("mailbox creation page") << "mailbox"
+                                           << "" << QByteArray("id=ID&idt=IDT");
     QTest::newRow("login URL") << "login"
                                << "" << QByteArray("login=x&pass=y");
     QTest::newRow("login URL, other case and trailing slash")
@@ -143,6 +149,9 @@ void tst_pHttpRequest::tokensAddedOrNot() {
         url = fixture->consoleUrl(relative);
     } else if (base == QLatin1String("maker")) {
         url = fixture->makerUrl(relative);
+    } else if (base == QLatin1String("mailbox")) {
+        url = fixture->makerUrl(QStringLiteral("email/creation.pl"));
+        writeSetting(Setting::MailboxCreationUrl, url.toString());
     } else {
         QString text = fixture->loginUrl().toString();
         if (relative.startsWith(QLatin1String("UPPER")))
@@ -182,6 +191,30 @@ void tst_pHttpRequest::tokenValuesAreEncoded() {
                      QStringLiteral("GET"), ReplyKind::Bytes);
     QTRY_COMPARE(receiver->deliveries.size(), 2);
     QCOMPARE(console.requests().last().target, QByteArray("/page.pl?id=a%2Bb%26c&idt=x%20y%3D"));
+}
+
+// A console under a folder of its host: the host's other pages get no tokens.
+void tst_pHttpRequest::tokensStayInTheConsoleFolder() {
+    ConsoleSimulator& sim = fixture->simulator();
+    sim.setConsolePage("console/suivi.pl", "in");
+    sim.setConsolePage("other/page.pl", "out");
+    pHttpRequest* session = fixture->session();
+    const QString host = session->consoleBase;
+    session->consoleBase = host + QStringLiteral("console/");
+    QVERIFY(loginAsDemo());
+
+    const QStringList addresses = {
+        QStringLiteral("console/suivi.pl"), QStringLiteral("other/page.pl"),
+        QStringLiteral("console/../other/page.pl"), QStringLiteral("consolex/page.pl")};
+    for (const QString& address : addresses)
+        session->request(receiver.get(), "readBytes", QUrl(host + address), QStringLiteral("GET"),
+                         ReplyKind::Bytes);
+    QTRY_COMPARE(receiver->deliveries.size(), 1 + addresses.size());
+    const QList<ConsoleSimulator::Received> received = sim.received().mid(1);
+    QCOMPARE(received.size(), addresses.size());
+    QCOMPARE(received.at(0).query.value("idt"), sim.currentIdt());
+    for (qsizetype i = 1; i < received.size(); ++i)
+        QVERIFY2(received.at(i).rawQuery.isEmpty(), received.at(i).path.constData());
 }
 
 void tst_pHttpRequest::passwordsReachTheConsoleAsTyped_data() {
