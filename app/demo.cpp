@@ -40,16 +40,10 @@ bool DemoEnvironment::start() {
 }
 
 void DemoEnvironment::fillProfile() {
-    QSettings* settings = Options::instance();
-    settings->beginWriteArray(QLatin1String(SettingLists::OrvaneAccounts), 1);
-    settings->setArrayIndex(0);
-    settings->setValue(QStringLiteral("UserName"),
-                       QString::fromLatin1(ConsoleSimulator::demoLogin()));
-    settings->setValue(QStringLiteral("Password"),
-                       scramble(QString::fromLatin1(ConsoleSimulator::demoPassword())));
-    settings->setValue(QStringLiteral("Connexion"), 1);
-    settings->endArray();
-    selectOrvaneAccount(QString::fromLatin1(ConsoleSimulator::demoLogin()));
+    const OrvaneAccount demo{QString::fromLatin1(ConsoleSimulator::demoLogin()),
+                             QString::fromLatin1(ConsoleSimulator::demoPassword()), 1};
+    storeOrvaneAccounts({demo});
+    setCurrentIdentity(demo);
 
     const QString domain = readSetting(Setting::MailDomain).toString();
     saveMailAccount(QStringLiteral("camille.demo@") + domain, QStringLiteral("demo"),
@@ -58,5 +52,5 @@ void DemoEnvironment::fillProfile() {
                     readSetting(Setting::ImapHost).toString());
     // The demo never sends the first-launch notice on the user's behalf.
     writeSetting(Setting::FirstLaunch, true);
-    settings->sync();
+    Options::instance()->sync();
 }

@@ -127,27 +127,13 @@ void UIConfigure::loadOrvaneAccounts() {
 }
 
 void UIConfigure::saveOrvaneAccounts() {
-    QSettings* settings = Options::instance();
-    const QString list = QLatin1String(SettingLists::OrvaneAccounts);
-    // Elements past the new end would keep removed accounts' passwords in the file.
-    settings->remove(list);
-    settings->beginWriteArray(list, lwOrvaneAccounts->count());
-    for (int i = 0; i < lwOrvaneAccounts->count(); ++i) {
-        const OrvaneAccount account = accountOf(lwOrvaneAccounts->item(i));
-        settings->setArrayIndex(i);
-        settings->setValue(QStringLiteral("UserName"), account.userName);
-        settings->setValue(QStringLiteral("Password"), scramble(account.password));
-        settings->setValue(QStringLiteral("Connexion"), account.connexion);
-    }
-    settings->endArray();
+    QList<OrvaneAccount> accounts;
+    for (int i = 0; i < lwOrvaneAccounts->count(); ++i)
+        accounts.append(accountOf(lwOrvaneAccounts->item(i)));
+    storeOrvaneAccounts(accounts);
 
-    const QListWidgetItem* current = lwOrvaneAccounts->currentItem();
-    if (!current)
-        return;
-    const OrvaneAccount account = accountOf(current);
-    writeSetting(Setting::IdentifyLogin, account.userName);
-    writeSetting(Setting::IdentifyPassword, scramble(account.password));
-    writeSetting(Setting::IdentifyConnexion, account.connexion);
+    if (const QListWidgetItem* current = lwOrvaneAccounts->currentItem())
+        setCurrentIdentity(accountOf(current));
 }
 
 void UIConfigure::loadSettings() {

@@ -96,6 +96,12 @@ OrvaneAccount currentIdentity() {
             readSetting(Setting::IdentifyConnexion).toInt()};
 }
 
+void setCurrentIdentity(const OrvaneAccount& account) {
+    writeSetting(Setting::IdentifyLogin, account.userName);
+    writeSetting(Setting::IdentifyPassword, scramble(account.password));
+    writeSetting(Setting::IdentifyConnexion, account.connexion);
+}
+
 ProxySettings proxySettings() {
     return {readSetting(Setting::ProxyEnabled).toBool(), readSetting(Setting::ProxyHost).toString(),
             readSetting(Setting::ProxyPort).toInt(), readSetting(Setting::ProxyLogin).toString(),
@@ -117,6 +123,21 @@ QList<OrvaneAccount> orvaneAccounts() {
         accounts.append({element.userName.toString(), scramble(element.password.toString()),
                          element.third.toInt()});
     return accounts;
+}
+
+void storeOrvaneAccounts(const QList<OrvaneAccount>& accounts) {
+    QSettings* settings = Options::instance();
+    const QString list = QLatin1String(SettingLists::OrvaneAccounts);
+    // Elements past the new end would keep removed accounts' passwords in the file.
+    settings->remove(list);
+    settings->beginWriteArray(list, int(accounts.size()));
+    for (int i = 0; i < accounts.size(); ++i) {
+        settings->setArrayIndex(i);
+        settings->setValue(kUserName, accounts.at(i).userName);
+        settings->setValue(kPassword, scramble(accounts.at(i).password));
+        settings->setValue(kConnexion, accounts.at(i).connexion);
+    }
+    settings->endArray();
 }
 
 void selectOrvaneAccount(const QString& userName) {

@@ -6,14 +6,22 @@
 #include <QStringList>
 
 // Console accounts, mailboxes and proxy settings, kept in the settings file with every password
-// transformed by scramble(). No state in memory: each call reads the file afresh.
+// transformed by scramble(). No state in memory: each call reads the file afresh. The lists'
+// element keys are known here only: everything else reads and writes accounts through these
+// functions.
 
 OrvaneAccount currentIdentity();
 ProxySettings proxySettings();
 
+// The identity the console session logs in with.
+void setCurrentIdentity(const OrvaneAccount& account);
+
 int findOrvaneAccount(const QString& userName);
 QStringList orvaneAccountNames();
 QList<OrvaneAccount> orvaneAccounts();
+// Replaces the whole list with `accounts`, in that order; nothing of a removed account stays in
+// the file.
+void storeOrvaneAccounts(const QList<OrvaneAccount>& accounts);
 void selectOrvaneAccount(const QString& userName);
 void removeOrvaneAccount(const QString& userName);
 

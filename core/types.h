@@ -17,6 +17,8 @@ struct MailAccount {
     QString userName;
     QString password;
     QString server;
+
+    bool operator==(const MailAccount&) const = default;
 };
 
 struct ProxySettings {

@@ -4,7 +4,6 @@
 #include "kvlabel.h"
 #include "options.h"
 #include "settings.h"
-#include "storedaccounts.h"
 #include "types.h"
 #include "uialert.h"
 

@@ -1,7 +1,6 @@
 #include "accounts.h"
 #include "options.h"
 #include "settings.h"
-#include "storedaccounts.h"
 #include "testhome.h"
 
 #include <QTest>
@@ -56,6 +55,30 @@ private slots:
         TestHome::reloadOptions();
         QCOMPARE(mailAccounts().first().password, QStringLiteral("secret"));
         QCOMPARE(proxySettings().password, QStringLiteral("proxypw"));
+    }
+
+    void storingTheListReplacesItWhole() {
+        TestHome home;
+        storeOrvaneAccounts({{QStringLiteral("a"), QStringLiteral("pw-a"), 0},
+                             {QStringLiteral("b"), QStringLiteral("pw-b"), 2},
+                             {QStringLiteral("c"), QStringLiteral("pw-c"), 3}});
+        storeOrvaneAccounts({{QStringLiteral("c"), QStringLiteral("pw-c2"), 1}});
+        setCurrentIdentity({QStringLiteral("c"), QStringLiteral("pw-c2"), 1});
+        Options::instance()->sync();
+        TestHome::reloadOptions();
+        QCOMPARE(orvaneAccountNames(), QStringList{"c"});
+        QCOMPARE(orvaneAccounts().first().password, QStringLiteral("pw-c2"));
+        QCOMPARE(orvaneAccounts().first().connexion, 1);
+        QCOMPARE(currentIdentity().userName, QStringLiteral("c"));
+        QCOMPARE(currentIdentity().password, QStringLiteral("pw-c2"));
+        QFile file(home.iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray disk = file.readAll();
+        QVERIFY(disk.contains("UserName=c"));
+        QVERIFY(!disk.contains("UserName=a"));
+        QVERIFY(!disk.contains("UserName=b"));
+        QVERIFY(!disk.contains("\\2\\"));
+        QVERIFY(!disk.contains("\\3\\"));
     }
 
     void proxyDefaults() {

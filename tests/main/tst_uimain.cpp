@@ -2,7 +2,6 @@
 #include "kvlabel.h"
 #include "options.h"
 #include "settings.h"
-#include "storedaccounts.h"
 #include "testhome.h"
 #include "uialert.h"
 #include "uimain.h"
