@@ -2,22 +2,26 @@
 
 #include "kvlabel.h"
 #include "settings.h"
+#include "ui_uiabout.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 UIAbout::UIAbout(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setupUi(this);
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(std::make_unique<Ui::UIAbout>()) {
+    ui->setupUi(this);
     fixMacWidgets();
-    kvKivano->setToolTip(readSetting(Setting::MakerBase).toString());
-    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
+    ui->kvKivano->setToolTip(readSetting(Setting::MakerBase).toString());
+    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
     const QList<kvLabel*> buttons = findChildren<kvLabel*>();
     for (kvLabel* button : buttons) {
-        if (button != kvClose)
+        if (button != ui->kvClose)
             connect(button, qOverload<>(&kvLabel::clicked), this, &UIAbout::kvLabel_clicked);
     }
 }
+
+UIAbout::~UIAbout() = default;
 
 void UIAbout::kvLabel_clicked() {
     const auto* widget = qobject_cast<QWidget*>(sender());

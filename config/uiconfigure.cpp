@@ -1,5 +1,7 @@
 #include "uiconfigure.h"
 
+#include "ui_uiconfigure.h"
+
 #include "accounts.h"
 #include "dialup.h"
 #include "emergencyaccess.h"
@@ -43,17 +45,19 @@ UIConfigure::UIConfigure(QWidget* parent)
 
 UIConfigure::UIConfigure(std::shared_ptr<platform::DialupSystem> dialup, QWidget* parent)
     : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(std::make_unique<Ui::UIConfigure>())
     , emergency(new EmergencyAccess(std::move(dialup), this)) {
     qRegisterMetaType<OrvaneAccount>("OrvaneAccount");
-    setupUi(this);
+    ui->setupUi(this);
     fixMacWidgets();
-    connect(kvSave, qOverload<>(&kvLabel::clicked), this, &UIConfigure::accept);
-    connect(kvCancel, qOverload<>(&kvLabel::clicked), this, &UIConfigure::reject);
-    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &UIConfigure::reject);
-    connect(cbUseProxy, qOverload<bool>(&kvLabel::toggled), wCentralProxy, &QWidget::setEnabled);
+    connect(ui->kvSave, qOverload<>(&kvLabel::clicked), this, &UIConfigure::accept);
+    connect(ui->kvCancel, qOverload<>(&kvLabel::clicked), this, &UIConfigure::reject);
+    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &UIConfigure::reject);
+    connect(ui->cbUseProxy, qOverload<bool>(&kvLabel::toggled), ui->wCentralProxy,
+            &QWidget::setEnabled);
     connect(emergency, &EmergencyAccess::finished, this, &UIConfigure::emergencyFinished);
     // A long line kind must be readable in the list even where the closed box cuts it.
-    cbOrvaneConnexion->view()->setMinimumWidth(cbOrvaneConnexion->width() + 40);
+    ui->cbOrvaneConnexion->view()->setMinimumWidth(ui->cbOrvaneConnexion->width() + 40);
 
     updateConnexionButton();
     const QList<kvLabel*> buttons = findChildren<kvLabel*>();
@@ -82,8 +86,8 @@ UIConfigure* UIConfigure::instance(QWidget* parent) {
 void UIConfigure::updateConnexionButton() {
     const QString look = readSetting(Setting::Secours).toBool() ? QStringLiteral("btn-deconnecter")
                                                                 : QStringLiteral("btn-seconnecter");
-    kvConnexion->setButtonNormalPixmap(picture(kPictures + look + QStringLiteral("01.png")));
-    kvConnexion->setButtonPushedPixmap(picture(kPictures + look + QStringLiteral("02.png")));
+    ui->kvConnexion->setButtonNormalPixmap(picture(kPictures + look + QStringLiteral("01.png")));
+    ui->kvConnexion->setButtonPushedPixmap(picture(kPictures + look + QStringLiteral("02.png")));
 }
 
 void UIConfigure::kvMenu_clicked(int page) {
@@ -97,106 +101,106 @@ void UIConfigure::kvMenu_clicked(int page) {
         const bool shown = button->data().toInt() == page;
         button->setToggled(shown && !(button == clicked && button->toggleButton()));
     }
-    swPages->setCurrentIndex(page);
+    ui->swPages->setCurrentIndex(page);
 }
 
 void UIConfigure::loadOrvaneAccounts() {
-    cbOrvaneConnexion->clear();
+    ui->cbOrvaneConnexion->clear();
     for (const LineKind& kind : lineKinds())
-        cbOrvaneConnexion->addItem(kind.text, kind.code);
+        ui->cbOrvaneConnexion->addItem(kind.text, kind.code);
 
     const QString identity = currentIdentity().userName;
-    lwOrvaneAccounts->clear();
+    ui->lwOrvaneAccounts->clear();
     QListWidgetItem* selected = nullptr;
     const QList<OrvaneAccount> accounts = orvaneAccounts();
     for (const OrvaneAccount& account : accounts) {
-        auto* item = new QListWidgetItem(account.userName, lwOrvaneAccounts);
+        auto* item = new QListWidgetItem(account.userName, ui->lwOrvaneAccounts);
         item->setData(AccountRole, QVariant::fromValue(account));
         if (!selected && account.userName == identity)
             selected = item;
     }
-    if (!selected && lwOrvaneAccounts->count() > 0)
-        selected = lwOrvaneAccounts->item(0);
+    if (!selected && ui->lwOrvaneAccounts->count() > 0)
+        selected = ui->lwOrvaneAccounts->item(0);
     if (!selected) {
         on_lwOrvaneAccounts_itemActivated(nullptr);
         return;
     }
-    lwOrvaneAccounts->setCurrentItem(selected);
-    lwOrvaneAccounts->scrollToItem(selected);
+    ui->lwOrvaneAccounts->setCurrentItem(selected);
+    ui->lwOrvaneAccounts->scrollToItem(selected);
     on_lwOrvaneAccounts_itemActivated(selected);
 }
 
 void UIConfigure::saveOrvaneAccounts() {
     QList<OrvaneAccount> accounts;
-    for (int i = 0; i < lwOrvaneAccounts->count(); ++i)
-        accounts.append(accountOf(lwOrvaneAccounts->item(i)));
+    for (int i = 0; i < ui->lwOrvaneAccounts->count(); ++i)
+        accounts.append(accountOf(ui->lwOrvaneAccounts->item(i)));
     storeOrvaneAccounts(accounts);
 
-    if (const QListWidgetItem* current = lwOrvaneAccounts->currentItem())
+    if (const QListWidgetItem* current = ui->lwOrvaneAccounts->currentItem())
         setCurrentIdentity(accountOf(current));
 }
 
 void UIConfigure::loadSettings() {
     loadProxySettings();
-    cbMonitorAutoStart->setToggled(readSetting(Setting::MonitorAutoStart).toBool());
-    cbMonitorAlwaysOnTop->setToggled(readSetting(Setting::MonitorAlwaysOnTop).toBool());
-    sbMonitorOpacity->setValue(readSetting(Setting::MonitorOpacity).toInt());
-    cbOptionsAutoStart->setToggled(readSetting(Setting::AutoStart).toBool());
+    ui->cbMonitorAutoStart->setToggled(readSetting(Setting::MonitorAutoStart).toBool());
+    ui->cbMonitorAlwaysOnTop->setToggled(readSetting(Setting::MonitorAlwaysOnTop).toBool());
+    ui->sbMonitorOpacity->setValue(readSetting(Setting::MonitorOpacity).toInt());
+    ui->cbOptionsAutoStart->setToggled(readSetting(Setting::AutoStart).toBool());
     // Start-up treats an unknown mode as "Classique"; the box says so instead of showing nothing.
     const int mode = readSetting(Setting::AutoStartMode).toInt();
-    cbMode->setCurrentIndex(mode >= 0 && mode < cbMode->count() ? mode : 0);
+    ui->cbMode->setCurrentIndex(mode >= 0 && mode < ui->cbMode->count() ? mode : 0);
     if (readSetting(Setting::ShowSubscribe).toBool())
-        cbShowSubscribe->setCurrentIndex(1);
-    cbNotificationKivano->setToggled(readSetting(Setting::NotifyKivano).toBool());
-    cbNotificationRepondeur->setToggled(readSetting(Setting::NotifyRepondeur).toBool());
-    cbNotificationOrvaBox->setToggled(readSetting(Setting::NotifyOrvaBox).toBool());
-    cbNotificationTeam->setToggled(readSetting(Setting::NotifyMessage).toBool());
-    cbNotificationActuality->setToggled(readSetting(Setting::NotifyActuality).toBool());
-    cbNotificationEmails->setToggled(readSetting(Setting::NotifyEmails).toBool());
+        ui->cbShowSubscribe->setCurrentIndex(1);
+    ui->cbNotificationKivano->setToggled(readSetting(Setting::NotifyKivano).toBool());
+    ui->cbNotificationRepondeur->setToggled(readSetting(Setting::NotifyRepondeur).toBool());
+    ui->cbNotificationOrvaBox->setToggled(readSetting(Setting::NotifyOrvaBox).toBool());
+    ui->cbNotificationTeam->setToggled(readSetting(Setting::NotifyMessage).toBool());
+    ui->cbNotificationActuality->setToggled(readSetting(Setting::NotifyActuality).toBool());
+    ui->cbNotificationEmails->setToggled(readSetting(Setting::NotifyEmails).toBool());
 }
 
 void UIConfigure::loadProxySettings() {
     QSettings* settings = Options::instance();
     const bool enabled = readSetting(Setting::ProxyEnabled).toBool();
-    cbUseProxy->setToggled(enabled);
-    wCentralProxy->setEnabled(enabled);
-    leProxyHost->setText(readSetting(Setting::ProxyHost).toString());
+    ui->cbUseProxy->setToggled(enabled);
+    ui->wCentralProxy->setEnabled(enabled);
+    ui->leProxyHost->setText(readSetting(Setting::ProxyHost).toString());
     // Without a usable stored port the form shows the one the session falls back on, so that
     // saving other options does not change the proxy actually used.
     const int port = settings->value(settingKey(Setting::ProxyPort), 0).toInt();
-    const bool usable = port >= sbProxyPort->minimum() && port <= sbProxyPort->maximum();
-    sbProxyPort->setValue(usable ? port : kSessionProxyPort);
-    leProxyLogin->setText(readSetting(Setting::ProxyLogin).toString());
-    leProxyPassword->setText(scramble(readSetting(Setting::ProxyPassword).toString()));
+    const bool usable = port >= ui->sbProxyPort->minimum() && port <= ui->sbProxyPort->maximum();
+    ui->sbProxyPort->setValue(usable ? port : kSessionProxyPort);
+    ui->leProxyLogin->setText(readSetting(Setting::ProxyLogin).toString());
+    ui->leProxyPassword->setText(scramble(readSetting(Setting::ProxyPassword).toString()));
 }
 
 void UIConfigure::saveProxySettings() {
-    writeSetting(Setting::ProxyEnabled, cbUseProxy->toggled());
-    writeSetting(Setting::ProxyHost, leProxyHost->text());
-    writeSetting(Setting::ProxyPort, sbProxyPort->value());
-    writeSetting(Setting::ProxyLogin, leProxyLogin->text());
-    writeSetting(Setting::ProxyPassword, scramble(leProxyPassword->text()));
+    writeSetting(Setting::ProxyEnabled, ui->cbUseProxy->toggled());
+    writeSetting(Setting::ProxyHost, ui->leProxyHost->text());
+    writeSetting(Setting::ProxyPort, ui->sbProxyPort->value());
+    writeSetting(Setting::ProxyLogin, ui->leProxyLogin->text());
+    writeSetting(Setting::ProxyPassword, scramble(ui->leProxyPassword->text()));
 }
 
 bool UIConfigure::saveSettings() {
-    if (!lwOrvaneAccounts->currentItem()) {
+    if (!ui->lwOrvaneAccounts->currentItem()) {
         UIAlert::alert(this, QStringLiteral("Veuillez séléctionner le compte Orvane courant"));
         return false;
     }
     saveProxySettings();
-    writeSetting(Setting::MonitorAutoStart, cbMonitorAutoStart->toggled());
-    writeSetting(Setting::MonitorAlwaysOnTop, cbMonitorAlwaysOnTop->toggled());
-    writeSetting(Setting::MonitorOpacity, sbMonitorOpacity->value());
-    writeSetting(Setting::AutoStart, cbOptionsAutoStart->toggled());
-    writeSetting(Setting::AutoStartMode, cbMode->currentIndex());
-    setAutoStart(cbOptionsAutoStart->toggled());
-    writeSetting(Setting::ShowSubscribe, cbShowSubscribe->currentIndex() == 1);
-    writeSetting(Setting::NotifyKivano, cbNotificationKivano->toggled());
-    writeSetting(Setting::NotifyRepondeur, cbNotificationRepondeur->toggled());
-    writeSetting(Setting::NotifyOrvaBox, cbNotificationOrvaBox->toggled());
-    writeSetting(Setting::NotifyMessage, cbNotificationTeam->toggled());
-    writeSetting(Setting::NotifyActuality, cbNotificationActuality->toggled());
-    writeSetting(Setting::NotifyEmails, cbNotificationEmails->toggled());
+    writeSetting(Setting::MonitorAutoStart, ui->cbMonitorAutoStart->toggled());
+    writeSetting(Setting::MonitorAlwaysOnTop, ui->cbMonitorAlwaysOnTop->toggled());
+    writeSetting(Setting::MonitorOpacity, ui->sbMonitorOpacity->value());
+    writeSetting(Setting::AutoStart, ui->cbOptionsAutoStart->toggled());
+    writeSetting(Setting::AutoStartMode, ui->cbMode->currentIndex());
+    setAutoStart(ui->cbOptionsAutoStart->toggled());
+    writeSetting(Setting::ShowSubscribe, ui->cbShowSubscribe->currentIndex() == 1);
+    writeSetting(Setting::NotifyKivano, ui->cbNotificationKivano->toggled());
+    writeSetting(Setting::NotifyRepondeur, ui->cbNotificationRepondeur->toggled());
+    writeSetting(Setting::NotifyOrvaBox, ui->cbNotificationOrvaBox->toggled());
+    writeSetting(Setting::NotifyMessage, ui->cbNotificationTeam->toggled());
+    writeSetting(Setting::NotifyActuality, ui->cbNotificationActuality->toggled());
+    writeSetting(Setting::NotifyEmails, ui->cbNotificationEmails->toggled());
     return true;
 }
 
@@ -206,61 +210,61 @@ void UIConfigure::accept() {
 
 void UIConfigure::on_lwOrvaneAccounts_itemActivated(QListWidgetItem* item) {
     if (!item) {
-        leOrvaneLogin->clear();
-        leOrvanePassword->clear();
-        cbOrvaneConnexion->setCurrentIndex(-1);
+        ui->leOrvaneLogin->clear();
+        ui->leOrvanePassword->clear();
+        ui->cbOrvaneConnexion->setCurrentIndex(-1);
         return;
     }
     const OrvaneAccount account = accountOf(item);
-    leOrvaneLogin->setText(account.userName);
-    leOrvanePassword->setText(account.password);
-    cbOrvaneConnexion->setCurrentIndex(cbOrvaneConnexion->findData(account.connexion));
+    ui->leOrvaneLogin->setText(account.userName);
+    ui->leOrvanePassword->setText(account.password);
+    ui->cbOrvaneConnexion->setCurrentIndex(ui->cbOrvaneConnexion->findData(account.connexion));
 }
 
 // Logins are unique in the store whatever their case: one typed in another case is the same
 // account.
 QListWidgetItem* UIConfigure::itemOfLogin(const QString& login) const {
     const QList<QListWidgetItem*> found =
-        lwOrvaneAccounts->findItems(login, Qt::MatchFixedString); // case-insensitive
+        ui->lwOrvaneAccounts->findItems(login, Qt::MatchFixedString); // case-insensitive
     return found.isEmpty() ? nullptr : found.first();
 }
 
 void UIConfigure::on_kvAddUser_clicked() {
-    const QString login = leOrvaneLogin->text();
-    const QString password = leOrvanePassword->text();
-    const int kind = cbOrvaneConnexion->currentIndex();
+    const QString login = ui->leOrvaneLogin->text();
+    const QString password = ui->leOrvanePassword->text();
+    const int kind = ui->cbOrvaneConnexion->currentIndex();
     if (login.isEmpty() || password.isEmpty() || kind < 0)
         return;
     QListWidgetItem* item = itemOfLogin(login);
     if (!item)
-        item = new QListWidgetItem(login, lwOrvaneAccounts);
+        item = new QListWidgetItem(login, ui->lwOrvaneAccounts);
     OrvaneAccount account = item->data(AccountRole).value<OrvaneAccount>();
     account.userName = login;
     account.password = password;
-    account.connexion = cbOrvaneConnexion->itemData(kind).toInt();
+    account.connexion = ui->cbOrvaneConnexion->itemData(kind).toInt();
     item->setText(login);
     item->setData(AccountRole, QVariant::fromValue(account));
-    lwOrvaneAccounts->setCurrentItem(item);
-    lwOrvaneAccounts->scrollToItem(item);
+    ui->lwOrvaneAccounts->setCurrentItem(item);
+    ui->lwOrvaneAccounts->scrollToItem(item);
 }
 
 void UIConfigure::on_kvRemoveUser_clicked() {
-    QListWidgetItem* item = lwOrvaneAccounts->currentItem();
+    QListWidgetItem* item = ui->lwOrvaneAccounts->currentItem();
     if (!item)
         return;
     removeOrvaneAccount(accountOf(item).userName);
     delete item;
-    on_lwOrvaneAccounts_itemActivated(lwOrvaneAccounts->currentItem());
+    on_lwOrvaneAccounts_itemActivated(ui->lwOrvaneAccounts->currentItem());
 }
 
 void UIConfigure::on_kvConnexion_clicked() {
     if (emergency->startForCurrentIdentity())
-        kvConnexion->setEnabled(false);
+        ui->kvConnexion->setEnabled(false);
 }
 
 void UIConfigure::emergencyFinished(int result, const QString& message) {
     Q_UNUSED(result);
-    kvConnexion->setEnabled(true);
+    ui->kvConnexion->setEnabled(true);
     if (!message.isEmpty())
         UIAlert::alert(this, message);
     updateConnexionButton();

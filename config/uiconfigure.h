@@ -2,7 +2,6 @@
 
 #include "kvdialog.h"
 #include "types.h"
-#include "ui_uiconfigure.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +10,9 @@
 
 class EmergencyAccess;
 class QListWidgetItem;
+namespace Ui {
+class UIConfigure;
+}
 namespace platform {
 class DialupSystem;
 }
@@ -18,7 +20,7 @@ class DialupSystem;
 // The configuration dialog: the stored console accounts and the current one, the program's
 // options, the HTTP proxy and the emergency dial-up access. Options are written by its save
 // button only; the account list is written back whole when the dialog is destroyed.
-class UIConfigure : public kvDialog, private Ui::UIConfigure {
+class UIConfigure : public kvDialog {
     Q_OBJECT
 public:
     // The kinds of line offered for an account, in the order of the combo box; the code is what
@@ -58,5 +60,6 @@ private:
     void saveProxySettings();
     QListWidgetItem* itemOfLogin(const QString& login) const;
 
+    std::unique_ptr<Ui::UIConfigure> ui;
     EmergencyAccess* emergency = nullptr;
 };

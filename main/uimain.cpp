@@ -1,5 +1,7 @@
 #include "uimain.h"
 
+#include "ui_uimain.h"
+
 #include "accounts.h"
 #include "options.h"
 #include "settings.h"
@@ -74,11 +76,12 @@ std::optional<bool> forcedTrayAvailability;
 } // namespace
 
 UIMain::UIMain(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setupUi(this);
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(std::make_unique<Ui::UIMain>()) {
+    ui->setupUi(this);
     fixMacWidgets();
-    connect(kvMinimize, qOverload<>(&kvLabel::clicked), this, &QWidget::showMinimized);
-    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &UIMain::reject);
+    connect(ui->kvMinimize, qOverload<>(&kvLabel::clicked), this, &QWidget::showMinimized);
+    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &UIMain::reject);
     setSmall(false);
     createTrayIcon();
     setShowLineFeatures(!readSetting(Setting::ShowSubscribe).toBool());
@@ -163,15 +166,15 @@ void UIMain::alert(const QString& text) {
 }
 
 void UIMain::refreshCombos() {
-    cbOrvaneAccounts->clear();
-    cbOrvaneAccounts->addItems(orvaneAccountNames());
-    cbOrvaneAccounts->setCurrentIndex(cbOrvaneAccounts->findText(
+    ui->cbOrvaneAccounts->clear();
+    ui->cbOrvaneAccounts->addItems(orvaneAccountNames());
+    ui->cbOrvaneAccounts->setCurrentIndex(ui->cbOrvaneAccounts->findText(
         currentIdentity().userName, Qt::MatchExactly | Qt::MatchCaseSensitive));
 
-    cbEmailAccounts->clear();
-    cbEmailAccounts->addItems(mailAccountNames());
-    if (cbEmailAccounts->count() == 0)
-        cbEmailAccounts->addItem(QStringLiteral("Aucun compte email."));
+    ui->cbEmailAccounts->clear();
+    ui->cbEmailAccounts->addItems(mailAccountNames());
+    if (ui->cbEmailAccounts->count() == 0)
+        ui->cbEmailAccounts->addItem(QStringLiteral("Aucun compte email."));
 }
 
 void UIMain::openMailBox(QAction* action) {
@@ -183,10 +186,10 @@ void UIMain::setSmall(bool on) {
     small = on;
     setBackgroundPixmap(picture(kNormalFolder + (on ? QStringLiteral("kivanoV4-reduit.png")
                                                     : QStringLiteral("kivanoV4.png"))));
-    kvSmall->setButtonNormalPixmap(
+    ui->kvSmall->setButtonNormalPixmap(
         picture(kNormalFolder +
                 (on ? QStringLiteral("btn-mini01.png") : QStringLiteral("btn-normal01.png"))));
-    kvSmall->setButtonPushedPixmap(
+    ui->kvSmall->setButtonPushedPixmap(
         picture(kNormalFolder +
                 (on ? QStringLiteral("btn-mini02.png") : QStringLiteral("btn-normal02.png"))));
     placeFeatureButtons();
@@ -194,7 +197,7 @@ void UIMain::setSmall(bool on) {
 
 void UIMain::placeFeatureButtons() {
     for (const FeatureButton& feature : kFeatureButtons) {
-        kvLabel* button = this->*feature.button;
+        kvLabel* button = ui.get()->*feature.button;
         const QString* pictures = small ? feature.compact : feature.normal;
         const QString& folder = small ? kCompactFolder : kNormalFolder;
         if (!pictures[0].isEmpty()) {
@@ -216,8 +219,8 @@ void UIMain::setShowLineFeatures(bool show) {
         pushed =
             show ? QStringLiteral("btn-caracteristiques02.png") : QStringLiteral("btn-suivi02.png");
     }
-    kvSubscribe->setButtonNormalPixmap(picture(folder + normal));
-    kvSubscribe->setButtonPushedPixmap(picture(folder + pushed));
+    ui->kvSubscribe->setButtonNormalPixmap(picture(folder + normal));
+    ui->kvSubscribe->setButtonPushedPixmap(picture(folder + pushed));
 }
 
 void UIMain::on_kvLogo_clicked() {
@@ -244,7 +247,7 @@ void UIMain::on_cbOrvaneAccounts_textActivated(const QString& userName) {
 }
 
 void UIMain::on_kvGoEmail_clicked() {
-    if (!cbEmailAccounts->currentText().contains(u'@'))
+    if (!ui->cbEmailAccounts->currentText().contains(u'@'))
         return;
     // The webmail opens with the e-mail window's launcher.
 }

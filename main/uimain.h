@@ -1,19 +1,23 @@
 #pragma once
 
 #include "kvdialog.h"
-#include "ui_uimain.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <memory>
 #include <optional>
 
 class QAction;
 
+namespace Ui {
+class UIMain;
+}
+
 // The home window: one picture button per feature in a normal or a compact layout, the account
 // selectors, and the tray icon whose menu repeats the features. It lives for the whole run and
 // is where every message reaches the user.
-class UIMain : public kvDialog, private Ui::UIMain {
+class UIMain : public kvDialog {
     Q_OBJECT
 public:
     explicit UIMain(QWidget* parent = nullptr);
@@ -65,6 +69,7 @@ private:
     void fillEmailMenu();
     void placeFeatureButtons();
 
+    std::unique_ptr<Ui::UIMain> ui;
     bool small = false;
     QPointer<QSystemTrayIcon> tray;
     QPointer<QMenu> menu;
