@@ -61,7 +61,10 @@ int main(int argc, char* argv[]) {
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every way of leaving ends the event loop; what follows it is the one shutdown.
     platform::quitOnTerminationSignals(&app);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [] { Options::instance()->sync(); }); // the desktop session is ending
 
     std::unique_ptr<DemoEnvironment> demo;
     if (demoWanted) {
@@ -80,14 +83,9 @@ int main(int argc, char* argv[]) {
     }
 
     const QPointer<UIMain> window = startKivano();
-    QObject::connect(&single, &SingleInstance::raiseRequested, window, [window] {
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-    });
+    QObject::connect(&single, &SingleInstance::raiseRequested, window, &UIMain::bringToFront);
 
     const int code = app.exec();
-    delete window;
-    Options::instance()->sync();
-    return code;
+    finishKivano(window);
+    return code; // then the lock is released and the demo profile removed
 }

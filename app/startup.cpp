@@ -1,9 +1,13 @@
 #include "startup.h"
 
+#include "options.h"
 #include "phttprequest.h"
 #include "settings.h"
 #include "uimain.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -43,4 +47,21 @@ UIMain* startKivano() {
     window->setWindowTitle(QStringLiteral("Kivano 4"));
     showAsChosen(window);
     return window;
+}
+
+void finishKivano(UIMain* window) {
+    // Background threads stop first, while the windows and the session they report to still
+    // exist: the thread registry's stop-and-delete-all is called here.
+
+    // Windows that do not hang on the main window (an alert raised with no window open) go
+    // first; the main window takes its own with it. Some write the settings as they go.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->parentWidget() && widget != window && qobject_cast<QDialog*>(widget))
+            windows.append(widget);
+    }
+    for (const QPointer<QWidget>& other : std::as_const(windows))
+        delete other.data();
+    delete window;
+    Options::instance()->sync();
 }

@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNormalFolder = QStringLiteral(":/principale/Pictures/principale/");
@@ -75,8 +77,11 @@ std::optional<bool> forcedTrayAvailability;
 
 } // namespace
 
+// A window of its own rather than a dialog: a dialog without a parent is made transient for the
+// application, and window managers then give it no taskbar entry and may never bring it back
+// once it is minimised.
 UIMain::UIMain(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : kvDialog(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::UIMain>()) {
     ui->setupUi(this);
     fixMacWidgets();
@@ -151,14 +156,53 @@ void UIMain::fillEmailMenu() {
     connect(mailMenu, &QMenu::triggered, this, &UIMain::openMailBox);
 }
 
+// Closing the home window ends the program when nothing else is open. While another window is
+// open it only hides, and the program ends when the last one closes: the home window is never
+// destroyed before the end, since every window, the session and the tray icon hang on it.
 void UIMain::reject() {
-    QApplication::setQuitOnLastWindowClosed(true);
-    kvDialog::reject();
+    if (!otherWindowVisible()) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (!leavingWhenAlone) {
+        leavingWhenAlone = true;
+        qApp->installEventFilter(this);
+    }
+    hide();
+}
+
+bool UIMain::otherWindowVisible() const {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget* window) {
+        // Every window of the program is a dialog; the tray icon and menus are not.
+        return window != this && window->isVisible() && qobject_cast<const QDialog*>(window);
+    });
+}
+
+void UIMain::leaveIfAlone() {
+    if (leavingWhenAlone && !isVisible() && !otherWindowVisible())
+        QCoreApplication::quit();
+}
+
+// Watches windows hiding only while the home window waits to be the last one.
+bool UIMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        QMetaObject::invokeMethod(this, &UIMain::leaveIfAlone, Qt::QueuedConnection);
+    return kvDialog::eventFilter(watched, event);
 }
 
 void UIMain::activated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger && !isVisible())
-        show();
+    if (reason == QSystemTrayIcon::Trigger)
+        bringToFront();
+}
+
+// A minimised window still counts as visible: it is restored, not only shown.
+void UIMain::bringToFront() {
+    if (!isVisible() || isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void UIMain::alert(const QString& text) {
@@ -309,6 +353,10 @@ void UIMain::on_kvEmail_clicked() {}
 
 void UIMain::showEvent(QShowEvent* event) {
     kvDialog::showEvent(event);
+    if (leavingWhenAlone) { // brought back: closing it is again the user's call
+        leavingWhenAlone = false;
+        qApp->removeEventFilter(this);
+    }
     const OrvaneAccount identity = currentIdentity();
     const bool incomplete =
         identity.userName.isEmpty() || identity.password.isEmpty() || identity.connexion == -1;
@@ -326,10 +374,23 @@ void UIMain::showEvent(QShowEvent* event) {
     }
 }
 
+// The window manager's close is the close button's. Any other close is the end of the run (the
+// application closes its windows as it quits), which may come from inside the tray menu's own
+// mouse handler ("Quitter"): the icon leaves the tray at once, and the menus and the icon are
+// deleted once that handler has returned.
 void UIMain::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        QMetaObject::invokeMethod(this, &UIMain::reject, Qt::QueuedConnection);
+        return;
+    }
     Options::instance()->sync();
-    delete mailMenu;
-    delete menu;
-    delete tray;
+    if (tray)
+        tray->hide();
+    for (QObject* object : {static_cast<QObject*>(mailMenu), static_cast<QObject*>(menu),
+                            static_cast<QObject*>(tray)}) {
+        if (object)
+            object->deleteLater();
+    }
     event->accept();
 }

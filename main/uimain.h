@@ -29,6 +29,9 @@ public:
     static bool trayAvailable();
     static void forceTrayAvailability(std::optional<bool> available);
 
+    // Shows the window in front of the others, restored if it was minimised or hidden.
+    void bringToFront();
+
     bool isSmall() const { return small; }
     QSystemTrayIcon* trayIcon() const { return tray; }
     QMenu* trayMenu() const { return menu; }
@@ -62,8 +65,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool otherWindowVisible() const;
+    void leaveIfAlone();
     void createTrayIcon();
     void fillTrayMenu();
     void fillEmailMenu();
@@ -71,6 +77,7 @@ private:
 
     std::unique_ptr<Ui::UIMain> ui;
     bool small = false;
+    bool leavingWhenAlone = false; // closed while other windows were open
     QPointer<QSystemTrayIcon> tray;
     QPointer<QMenu> menu;
     QPointer<QMenu> mailMenu;

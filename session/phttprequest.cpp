@@ -128,8 +128,10 @@ void pHttpRequest::login(QObject* receiver, const char* member, QString userName
     QByteArray encoded = base.toEncoded(QUrl::RemoveFragment);
     encoded += base.hasQuery() ? "&login=" : "?login=";
     encoded += QUrl::toPercentEncoding(userName) + "&pass=" + QUrl::toPercentEncoding(password);
-    loginId = request(receiver, member, QUrl::fromEncoded(encoded), QStringLiteral("GET"),
-                      ReplyKind::Settings);
+    const int id = request(receiver, member, QUrl::fromEncoded(encoded), QStringLiteral("GET"),
+                           ReplyKind::Settings);
+    if (id > 0)
+        loginIds.insert(id);
 }
 
 void pHttpRequest::login(QObject* receiver, const char* member, QString userName) {
@@ -192,7 +194,9 @@ QUrl pHttpRequest::withSessionTokens(const QUrl& url) const {
     return result;
 }
 
-// Only the latest login reply sets the tokens; it fails unless it is a 302 carrying both.
+// Every login reply sets the tokens and is judged on its own: it fails unless it is a 302 carrying
+// both. Windows that logged in while another login was in flight each get their own outcome, and
+// the pages each one asks for next carry the tokens its own login brought.
 bool pHttpRequest::readLoginReply(const HttpResponseHeader& response, const QUrl& url, bool error) {
     sessionId.clear();
     sessionIdt.clear();
@@ -212,7 +216,7 @@ void pHttpRequest::requestFinished(int id, bool error) {
         return;
     const PendingRequest entry = *found;
     const HttpResponseHeader response = lastResponse();
-    if (id == loginId)
+    if (loginIds.remove(id))
         error = readLoginReply(response, entry.url, error);
     if (response.statusCode() == 404)
         error = true;

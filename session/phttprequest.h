@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -76,7 +77,7 @@ private:
     void deliver(const PendingRequest& entry, bool error);
 
     QHash<int, PendingRequest> pending;
-    int loginId = 0; // ids start at 1
+    QSet<int> loginIds; // login requests not yet answered: each reply is read on its own
 
 public:
     QString consoleBase;

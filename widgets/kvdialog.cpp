@@ -1,5 +1,7 @@
 #include "kvdialog.h"
 
+#include "uialert.h"
+
 #include <QBitmap>
 #include <QBrush>
 #include <QFont>
@@ -16,6 +18,11 @@ kvDialog::kvDialog(QWidget* parent, Qt::WindowFlags flags)
     QFont smallFont = font();
     smallFont.setPixelSize(11);
     setFont(smallFont);
+}
+
+// A window's open messages outlive it.
+kvDialog::~kvDialog() {
+    UIAlert::handOver(this);
 }
 
 QPixmap kvDialog::picture(const QString& path) {

@@ -21,6 +21,7 @@ class kvDialog : public QDialog {
 
 public:
     explicit kvDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~kvDialog() override;
 
     bool autoResize() const { return resizeToPicture; }
     QVariant data() const { return value; }

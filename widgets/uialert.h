@@ -22,6 +22,9 @@ public:
     // it belongs to the window the user is working in.
     static UIAlert* alert(QWidget* parent, const QString& text);
 
+    // The open alerts of a window that is going away pass to that window's parent.
+    static void handOver(kvDialog* leaving);
+
 private:
     std::unique_ptr<Ui::UIAlert> ui;
 };

@@ -7,6 +7,7 @@
 #include "testhome.h"
 #include "uimain.h"
 
+#include <QDialog>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +53,26 @@ private slots:
         QCOMPARE(window->isVisible(), visible);
         QCOMPARE(window->isSmall(), small);
         QVERIFY(window->trayIcon()->isVisible());
+    }
+
+    // The end of every run: every window goes, the main window last, and the settings reach the
+    // disk, those written by windows as they go included.
+    void finishClosesEverythingAndFlushes() {
+        TestHome home;
+        writeSetting(Setting::FirstLaunch, true);
+        QPointer<UIMain> window = startKivano();
+        QPointer<QDialog> orphan = new QDialog;
+        orphan->show();
+        QPointer<QDialog> child = new QDialog(window);
+        connect(child, &QObject::destroyed, [] {
+            Options::instance()->setValue(QStringLiteral("Invoices/Path"), QStringLiteral("/x"));
+        });
+        finishKivano(window);
+        QVERIFY(!window);
+        QVERIFY(!orphan);
+        QVERIFY(!child);
+        QSettings onDisk(home.iniPath(), QSettings::IniFormat);
+        QCOMPARE(onDisk.value(QStringLiteral("Invoices/Path")).toString(), QStringLiteral("/x"));
     }
 
     void damagedSettingsFileNeverStopsStartUp() {

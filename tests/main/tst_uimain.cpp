@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 class TestUIMain : public QObject {
     Q_OBJECT
@@ -204,6 +205,53 @@ private slots:
         UIMain::forceTrayAvailability(std::nullopt);
     }
 
+    // A minimised window is still "visible": the tray click restores it.
+    void trayClickRestoresAMinimisedWindow() {
+        TestHome home;
+        UIMain window;
+        QCOMPARE(window.windowType(), Qt::Window); // not a dialog: it has a taskbar entry
+        window.show();
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        window.activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    // The close button ends the run when no other window is open; with one open it only hides
+    // the home window, and the run ends when that window closes.
+    void closeButtonEndsTheRunOnceAlone_data() {
+        QTest::addColumn<bool>("otherOpen");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another window open") << true;
+    }
+
+    void closeButtonEndsTheRunOnceAlone() {
+        QFETCH(bool, otherOpen);
+        TestHome home;
+        storeAccountNames({QStringLiteral("camille")}); // no configuration dialog at show
+        selectOrvaneAccount(QStringLiteral("camille"));
+        QPointer<UIMain> window = new UIMain;
+        window->show();
+        QPointer<kvDialog> other;
+        if (otherOpen) {
+            other = new kvDialog(window, Qt::Dialog | Qt::FramelessWindowHint);
+            other->show();
+        }
+        bool hiddenMeanwhile = false;
+        QTimer::singleShot(0, window, [&] {
+            window->findChild<kvLabel*>(QStringLiteral("kvClose"))->clicked();
+            if (!other)
+                return;
+            hiddenMeanwhile = !window->isVisible();
+            QTimer::singleShot(50, other, [&] { other->close(); });
+        });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); }); // never ends
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(hiddenMeanwhile, otherOpen);
+        delete window.data();
+    }
+
     void webmailArrowNeedsAnAddress() {
         TestHome home;
         UIMain window;
@@ -220,7 +268,8 @@ private slots:
         Options::instance()->setValue(QStringLiteral("Invoices/Path"), QStringLiteral("/tmp/x"));
         QPointer<UIMain> guard(window);
         window->close();
-        QVERIFY(!tray);
+        QVERIFY(!tray || !tray->isVisible());
+        QTRY_VERIFY(!tray);
         QFile file(home.iniPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("/tmp/x"));

@@ -10,6 +10,8 @@
 #include <QSslSocket>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
@@ -21,6 +23,32 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
 }
 
 } // namespace
+
+// A page window in miniature: asks for its page as soon as its login answers.
+class PageAsker : public QObject {
+    Q_OBJECT
+public:
+    PageAsker(pHttpRequest* session, const QUrl& page)
+        : session(session)
+        , pageUrl(page) {}
+
+    std::optional<bool> loginError;
+    QString tokenIdAtLogin;
+    std::optional<QByteArray> page;
+
+public slots:
+    void readLogin(QSettings*, bool error) {
+        loginError = error;
+        tokenIdAtLogin = session->tokenId();
+        if (!error)
+            session->request(this, "readPage", pageUrl, QStringLiteral("GET"), ReplyKind::Bytes);
+    }
+    void readPage(const QByteArray& bytes, bool error) { page = error ? QByteArray() : bytes; }
+
+private:
+    pHttpRequest* session;
+    QUrl pageUrl;
+};
 
 class tst_pHttpRequest : public QObject {
     Q_OBJECT
@@ -38,7 +66,8 @@ private slots:
     void passwordsReachTheConsoleAsTyped();
     void failedLogins_data();
     void failedLogins();
-    void onlyTheLatestLoginCounts();
+    void loginsInFlightEachGetTheirOwnOutcome_data();
+    void loginsInFlightEachGetTheirOwnOutcome();
     void replyKinds();
     void largeAndBinaryReplies();
     void notFoundIsAnErrorWithItsBody();
@@ -293,21 +322,41 @@ void tst_pHttpRequest::failedLogins() {
     QCOMPARE(fixture->replyFiles(), QStringList());
 }
 
-// Two windows log in at once: the earlier reply is an ordinary one for the session.
-void tst_pHttpRequest::onlyTheLatestLoginCounts() {
+// Two windows log in at once, each asking for its page as soon as its own login answers: each
+// gets the outcome of its own login, and a successful one brings the tokens its page needs.
+void tst_pHttpRequest::loginsInFlightEachGetTheirOwnOutcome_data() {
+    QTest::addColumn<QString>("firstPassword");
+    QTest::newRow("both succeed") << "demo";
+    QTest::newRow("the first is refused") << "wrong";
+}
+
+void tst_pHttpRequest::loginsInFlightEachGetTheirOwnOutcome() {
+    QFETCH(QString, firstPassword);
+    const bool firstRefused = firstPassword != QLatin1String("demo");
     ConsoleSimulator& sim = fixture->simulator();
-    Receiver first;
-    Receiver second;
+    sim.setConsolePage("suivi/suivi.pl", "<html>suivi</html>");
     pHttpRequest* session = fixture->session();
-    session->login(&first, "readLogin", QStringLiteral("demo"), QStringLiteral("wrong"));
+    const QUrl page = fixture->consoleUrl(QStringLiteral("suivi/suivi.pl"));
+    PageAsker first(session, page);
+    PageAsker second(session, page);
+    session->login(&first, "readLogin", QStringLiteral("demo"), firstPassword);
     session->login(&second, "readLogin");
-    QTRY_COMPARE(second.deliveries.size(), 1);
-    QCOMPARE(first.deliveries.size(), 1);
-    // The refused earlier login is judged by the transport alone, and leaves the tokens alone.
-    QCOMPARE(first.deliveries.first().error, false);
-    QCOMPARE(first.deliveries.first().tokenIdAtCall, QString());
-    QCOMPARE(second.deliveries.first().error, false);
-    QCOMPARE(second.deliveries.first().tokenIdAtCall.toLatin1(), sim.currentId());
+
+    QTRY_VERIFY(second.page.has_value());
+    QVERIFY(first.loginError.has_value());
+    QCOMPARE(*first.loginError, firstRefused);
+    QCOMPARE(*second.loginError, false);
+    QCOMPARE(second.page, std::optional<QByteArray>("<html>suivi</html>"));
+    if (firstRefused) {
+        QCOMPARE(first.tokenIdAtLogin, QString());
+        QCOMPARE(sim.count("suivi/suivi.pl"), 1);
+    } else {
+        QTRY_VERIFY(first.page.has_value());
+        QCOMPARE(first.page, std::optional<QByteArray>("<html>suivi</html>"));
+        QVERIFY(!first.tokenIdAtLogin.isEmpty());
+        QVERIFY(first.tokenIdAtLogin != second.tokenIdAtLogin);
+    }
+    QCOMPARE(fixture->replyFiles(), QStringList());
 }
 
 void tst_pHttpRequest::replyKinds() {

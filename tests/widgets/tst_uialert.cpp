@@ -121,25 +121,39 @@ private slots:
 
     void alertBelongsToTheActiveWindow() {
         kvDialog* main = newActiveWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), main);
+        kvDialog* page = newActiveWindow(main);
+        QTRY_COMPARE(QApplication::activeWindow(), page);
         UIAlert* alert = UIAlert::alert(nullptr, QStringLiteral("Bonjour"));
-        QCOMPARE(alert->parentWidget(), main);
+        QCOMPARE(alert->parentWidget(), page);
         QVERIFY(alert->isWindow());
+        QVERIFY(!alert->isModal());
+    }
+
+    // The alert of a modal window is modal for that window, so that window managers that raise
+    // a modal window above what it does not own directly keep the alert above it.
+    void alertOfAModalWindowIsModalForIt() {
+        kvDialog* main = newActiveWindow();
+        auto* dialog = new kvDialog(main, Qt::Dialog | Qt::FramelessWindowHint);
+        dialog->open();
+        UIAlert* alert = UIAlert::alert(dialog, QStringLiteral("Veuillez séléctionner"));
+        QCOMPARE(alert->parentWidget(), dialog);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
     }
 
     // A window that reports a failure and closes itself at once must not take the message
-    // with it.
+    // with it: the message passes to that window's parent.
     void alertOutlivesTheWindowThatRaisedIt() {
         kvDialog* main = newActiveWindow();
         QPointer<kvDialog> page = newActiveWindow(main);
         QTRY_COMPARE(QApplication::activeWindow(), page.data());
         QPointer<UIAlert> alert =
             UIAlert::alert(nullptr, QStringLiteral("Impossible de vous identifiez sur orvane"));
-        QCOMPARE(alert->parentWidget(), main);
+        QCOMPARE(alert->parentWidget(), page.data());
 
         page->deleteLater();
         QTRY_VERIFY(page.isNull());
         QVERIFY(alert);
+        QCOMPARE(alert->parentWidget(), main);
         QVERIFY(alert->isVisible());
     }
 
@@ -152,12 +166,23 @@ private slots:
         first->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), first.data());
         QPointer<UIAlert> second = UIAlert::alert(nullptr, QStringLiteral("Second"));
-        QCOMPARE(second->parentWidget(), main);
+        QCOMPARE(second->parentWidget(), first.data());
 
         clickOk(first);
         QTRY_VERIFY(first.isNull());
         QVERIFY(second);
+        QCOMPARE(second->parentWidget(), main);
         QVERIFY(second->isVisible());
+    }
+
+    // The parent going away with its own parent (the end of the run) takes its alerts along.
+    void alertsGoWithTheWholeFamily() {
+        QPointer<kvDialog> main = newActiveWindow();
+        QPointer<kvDialog> page = newActiveWindow(main);
+        QPointer<UIAlert> alert = UIAlert::alert(page, QStringLiteral("Fin"));
+        delete main.data();
+        QVERIFY(!page);
+        QVERIFY(!alert);
     }
 };
 
