@@ -7,9 +7,9 @@
 #include "routerpages.h"
 #include "routerviews.h"
 #include "routerwindow.h"
+#include "uimain.h"
 #include "uirooterwidget.h"
 #include "uiwifirooter.h"
-#include "uimain.h"
 #include "uiwifishare.h"
 #include "wifikey.h"
 
