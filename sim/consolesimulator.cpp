@@ -17,10 +17,12 @@
 
 #include "accountpages.h"
 #include "directorypages.h"
+#include "networkbulletins.h"
 #include "phonepages.h"
 #include "routerpages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
+#include "speedtestserver.h"
 
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -117,6 +119,7 @@ struct ConsoleSimulator::Private {
 
     ConsoleSimulator* q;
     std::array<std::unique_ptr<sim::SimHttpServer>, HostCount> servers;
+    std::unique_ptr<SpeedTestServer> speedTest = std::make_unique<SpeedTestServer>();
     QHash<QByteArray, QByteArray> accounts;
     QByteArray id;
     QByteArray idt;
@@ -296,6 +299,7 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     sim::router::registerPages(*this);
     sim::phone::registerPages(*this);
     sim::directory::registerPages(*this);
+    sim::bulletins::registerBulletins(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {
@@ -316,7 +320,7 @@ bool ConsoleSimulator::start() {
             return false;
         }
     }
-    return true;
+    return d->speedTest->start();
 }
 
 QUrl ConsoleSimulator::consoleBase() const {
@@ -332,6 +336,14 @@ QUrl ConsoleSimulator::consoleLoginUrl() const {
 
 QUrl ConsoleSimulator::makerBase() const {
     return d->baseUrl(MakerHost);
+}
+
+SpeedTestServer* ConsoleSimulator::speedTest() const {
+    return d->speedTest.get();
+}
+
+QUrl ConsoleSimulator::speedTestBase() const {
+    return d->speedTest->base();
 }
 
 void ConsoleSimulator::addAccount(const QByteArray& login, const QByteArray& password) {

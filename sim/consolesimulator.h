@@ -12,6 +12,8 @@
 // A stand-in for the provider's subscriber console and the maker's servers, listening on
 // 127.0.0.1 with ephemeral ports. Tests drive it in-process; `kivano --demo` embeds it.
 // Pages are served as Latin-1, like the real console.
+class SpeedTestServer;
+
 class ConsoleSimulator : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,9 @@ public:
     QUrl consoleBase() const;     // e.g. http://127.0.0.1:PORT/
     QUrl consoleLoginUrl() const; // http://127.0.0.1:PORT2/login/login.pl
     QUrl makerBase() const;       // http://127.0.0.1:PORT3/
+    // The maker's speed-test server, a host of its own with its upload sink.
+    SpeedTestServer* speedTest() const;
+    QUrl speedTestBase() const;
 
     // Accounts accepted by the login page; a demo account exists from the start.
     void addAccount(const QByteArray& login, const QByteArray& password);
