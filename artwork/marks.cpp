@@ -153,4 +153,27 @@ QImage paintStepBadge(const Picture& b) {
     return image;
 }
 
+// A rounded bar in the tone's gradient with faint segment marks, so a bar cut at any width
+// still reads as a bar being filled.
+QImage paintBar(const Picture& b) {
+    QImage image = canvas(b.size);
+    QPainter p(&image);
+    prepare(p);
+    const QRectF box(0.5, 0.5, b.size.width() - 1, b.size.height() - 1);
+    const QPainterPath shape = rounded(box, qMin<qreal>(4, box.height() / 2));
+    const Shades tone = shades(b.tone);
+    p.fillPath(shape, vertical(box, tone.light, tone.dark));
+    p.save();
+    p.setClipPath(shape);
+    p.setPen(QPen(withAlpha(Qt::white, 40), 1));
+    for (qreal x = 8; x < box.width(); x += 8)
+        p.drawLine(QPointF(x + 0.5, box.top()), QPointF(x + 0.5, box.bottom()));
+    p.restore();
+    gloss(p, shape, 80);
+    p.setPen(QPen(withAlpha(night, 160), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    return image;
+}
+
 } // namespace artwork

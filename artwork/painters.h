@@ -24,5 +24,6 @@ QImage paintWordmark(const Picture& logo);
 QImage paintTrayIcon(const Picture& icon);
 QImage paintMenuIcon(const Picture& icon);
 QImage paintStepBadge(const Picture& badge);
+QImage paintBar(const Picture& bar);
 
 } // namespace artwork

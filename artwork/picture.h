@@ -26,6 +26,7 @@ enum class Look {
     MenuIcon,      // small badge with a glyph, for menus
     StepBadge,     // round step number of the activation tracking
     Toggle,        // check box of an on/off toggle
+    Bar,           // the filling of a progress bar or gauge, revealed from the left
 };
 
 enum class State { Normal, Pushed };

@@ -18,6 +18,9 @@ const QString configure = QStringLiteral(":/configure/Pictures/configure/");
 const QString about = QStringLiteral(":/about/Pictures/about/");
 const QString telephonie = QStringLiteral(":/telephonie/Pictures/telephonie/");
 const QString rooterwifi = QStringLiteral(":/rooterwifi/Pictures/rooterwifi/");
+const QString testdebit = QStringLiteral(":/testdebit/Pictures/testdebit/");
+const QString monitor = QStringLiteral(":/monitor/Pictures/monitor/");
+const QString network = QStringLiteral(":/network/Pictures/network/");
 
 // A button's resting picture and its pushed twin, drawn from the same row.
 QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
@@ -425,12 +428,60 @@ QList<Picture> telephony() {
     return rows;
 }
 
+// Speed test, bandwidth monitor and network information.
+QList<Picture> tools() {
+    QList<Picture> rows = {
+        {.path = testdebit + "testdebit.png",
+         .look = Look::Window,
+         .size = {420, 256},
+         .text = "Test de débit",
+         .pictogram = "gauge",
+         .band = 40,
+         .panels = {{{10, 46, 400, 52}},
+                    {{38, 102, 344, 24}, PanelStyle::Inset},
+                    {{10, 130, 400, 90}}}},
+        {.path = testdebit + "progressbar.png",
+         .look = Look::Bar,
+         .size = {336, 16},
+         .tone = Tone::Accent},
+    };
+    rows += pair(testdebit + "btn-lancer01.png", testdebit + "btn-lancer02.png",
+                 {.look = Look::PillButton,
+                  .size = {130, 26},
+                  .text = "Lancer le test",
+                  .pictogram = "gauge"});
+    rows += {.path = monitor + "monitor.png",
+             .look = Look::Window,
+             .size = {264, 86},
+             .text = "Moniteur de débit",
+             .band = 26,
+             .panels = {{{26, 32, 151, 20}, PanelStyle::Inset},
+                        {{26, 58, 151, 20}, PanelStyle::Inset},
+                        {{178, 32, 80, 20}},
+                        {{178, 58, 80, 20}}},
+             .spots = {{{14, 33}, "↓", SpotStyle::Line}, {{14, 59}, "↑", SpotStyle::Line}}};
+    rows +=
+        {.path = monitor + "down.png", .look = Look::Bar, .size = {143, 12}, .tone = Tone::Brand};
+    rows +=
+        {.path = monitor + "up.png", .look = Look::Bar, .size = {143, 12}, .tone = Tone::Accent};
+    rows += {.path = network + "Infos-reseaux.png",
+             .look = Look::Window,
+             .size = {564, 470},
+             .text = "Informations Réseaux Orvane",
+             .pictogram = "info",
+             .band = 40,
+             .panels = {{{10, 46, 544, 136}, PanelStyle::Paper, "État du réseau Orvane"},
+                        {{10, 188, 544, 136}, PanelStyle::Paper, "Nouveautés Orvane"},
+                        {{10, 330, 544, 130}, PanelStyle::Paper, "Mises à jour Orvabox"}}};
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
-                                        routerWindow() + telephony();
+                                        routerWindow() + telephony() + tools();
     return table;
 }
 

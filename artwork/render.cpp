@@ -28,6 +28,8 @@ QImage render(const Picture& picture) {
         return paintMenuIcon(picture);
     case Look::StepBadge:
         return paintStepBadge(picture);
+    case Look::Bar:
+        return paintBar(picture);
     }
     return {};
 }

@@ -28,7 +28,7 @@ protected:
 
 // Fragments up to this many tags go to one text document as they are (every fragment the
 // pages give in practice).
-constexpr int wholeDocumentTagLimit = 512;
+constexpr int wholeDocumentTagLimit = kWholeDocumentTagLimit;
 
 // Stands for a block boundary while tags are read by hand; a private-use character, which the
 // text document keeps as it is.
@@ -158,6 +158,10 @@ QList<QStringList> parseTable(const QString& html, bool plain) {
             table.append(rowCells);
     });
     return table;
+}
+
+bool htmlHasMoreTagsThan(const QString& html, int limit) {
+    return countTags(html, limit + 1) > limit;
 }
 
 QString htmlToPlainText(const QString& html) {

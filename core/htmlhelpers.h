@@ -30,6 +30,12 @@ QList<QStringList> parseTable(const QString& html, bool plain);
 // 512 tags is converted in slices, whose line breaks at the seams may differ.
 QString htmlToPlainText(const QString& html);
 
+// Fragments up to this many tags go to one text document as they are; more is a broken or
+// hostile page, which a text document would take far too long to import.
+inline constexpr int kWholeDocumentTagLimit = 512;
+// True when html holds more than `limit` tags (counting stops there, so this is quick).
+bool htmlHasMoreTagsThan(const QString& html, int limit);
+
 // html (byte text up to its first zero byte) with every link's text wrapped in a <font> of the
 // given colour, so links take that colour instead of the default link colour.
 QByteArray colorLinks(const QByteArray& html, const QString& color);
