@@ -5,8 +5,16 @@
 #include "formsubmission.h"
 #include "options.h"
 #include "settings.h"
+#include "speedtestserver.h"
 
 #include <QTextStream>
+
+namespace {
+
+constexpr qint64 kDemoDownloadRate = 2 * 1000 * 1000;
+constexpr qint64 kDemoUploadRate = 1000 * 1000;
+
+} // namespace
 
 DemoEnvironment::DemoEnvironment(QObject* parent)
     : QObject(parent)
@@ -29,6 +37,10 @@ bool DemoEnvironment::start() {
     overrideSettingForThisRun(Setting::ConsoleBase, sim->consoleBase().toString());
     overrideSettingForThisRun(Setting::ConsoleLoginUrl, sim->consoleLoginUrl().toString());
     overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
+    overrideSettingForThisRun(Setting::SpeedTestServer, sim->speedTestBase().toString());
+    // A line of 2 MB/s down and 1 MB/s up: the download takes its whole 12 s.
+    sim->speedTest()->setDownloadRate(kDemoDownloadRate);
+    sim->speedTest()->sink()->setReadRate(kDemoUploadRate);
     fillProfile();
     // What the windows send, so a person trying the demo sees it.
     connect(sim.get(), &ConsoleSimulator::formSubmitted, this,

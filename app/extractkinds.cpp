@@ -2,11 +2,13 @@
 
 #include "pageextract.h"
 #include "routerviews.h"
+#include "toolextract.h"
 
 // Each subsystem's table, joined once. A new subsystem adds its line here.
 ExtractKinds allExtractKinds() {
     ExtractKinds kinds;
     kinds += accountPageExtractKinds();
     kinds += routerExtractKinds();
+    kinds += toolExtractKinds();
     return kinds;
 }

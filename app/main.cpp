@@ -5,6 +5,7 @@
 #include "singleinstance.h"
 #include "startup.h"
 #include "terminationsignals.h"
+#include "toolcommands.h"
 #include "uimain.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ bool parseCommandLine(int argc, char* argv[]) {
                                                "jetable (aucun compte Orvane nécessaire)."));
     parser.addOption(demo);
     parser.addOption(extractHelpOption()); // handled before the application starts
+    for (const QCommandLineOption& option : toolHelpOptions())
+        parser.addOption(option); // the same
     // Options the parser does not know may be Qt's own (-platform, -style...): the widget
     // application takes those, so they are not an error here.
     parser.parse(QCoreApplication::arguments());
@@ -56,6 +59,8 @@ bool parseCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (isExtractCommand(argc, argv)) // no window, no settings, no display
         return runExtractCommand(argc, argv);
+    if (isToolCommand(argc, argv)) // no display, no window shown
+        return runToolCommand(argc, argv);
     const bool demoWanted = parseCommandLine(argc, argv);
     QApplication app(argc, argv);
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));

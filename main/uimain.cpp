@@ -10,6 +10,9 @@
 #include "uiconfigure.h"
 #include "uiinvoice.h"
 #include "uilinefeature.h"
+#include "uimonitor.h"
+#include "uinetwork.h"
+#include "uirate.h"
 #include "uisubscribe.h"
 #include "uiwifirooter.h"
 
@@ -296,7 +299,20 @@ void UIMain::on_kvGoEmail_clicked() {
     // The webmail opens with the e-mail window's launcher.
 }
 
-void UIMain::on_kvMonitor_clicked() {}
+namespace {
+
+// A feature window's single instance, shown (or brought back to the front).
+void showFeature(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void UIMain::on_kvMonitor_clicked() {
+    showFeature(UIMonitor::instance(this));
+}
 
 // Modal but without a nested event loop: the show handler opens it too. The selectors are
 // rebuilt once the closed dialog has written its accounts back, which it does as it is
@@ -345,9 +361,13 @@ void UIMain::on_kvSubscribe_clicked() {
         UILineFeature::instance(this)->show();
 }
 
-void UIMain::on_kvRate_clicked() {}
+void UIMain::on_kvRate_clicked() {
+    showFeature(UIRate::instance(this));
+}
 
-void UIMain::on_kvNetwork_clicked() {}
+void UIMain::on_kvNetwork_clicked() {
+    showFeature(UINetwork::instance(this));
+}
 
 void UIMain::on_kvEmail_clicked() {}
 
@@ -372,6 +392,8 @@ void UIMain::showEvent(QShowEvent* event) {
     } else {
         refreshCombos();
     }
+    if (readSetting(Setting::MonitorAutoStart).toBool())
+        UIMonitor::instance(this)->show();
 }
 
 // The window manager's close is the close button's. Any other close is the end of the run (the
