@@ -382,7 +382,7 @@ void UIRate::checkUploadComplete() {
     if (uploadOffset < total || socket->bytesToWrite() > 0 || bytesAcknowledged < total)
         return;
     uploadMs = clock->elapsedMs() - uploadStartMs;
-    finishUpload();
+    finishUpload(true);
 }
 
 void UIRate::abortSend() {
@@ -391,7 +391,8 @@ void UIRate::abortSend() {
     finishUpload();
 }
 
-void UIRate::finishUpload() {
+// A finished upload is closed politely (the server has every byte); any other end is cut.
+void UIRate::finishUpload(bool complete) {
     if (currentPhase != 3)
         return;
     if (uploadMs == 0)
@@ -399,7 +400,10 @@ void UIRate::finishUpload() {
     if (socket) {
         measureAcknowledged();
         socket->disconnect(this);
-        socket->abort();
+        if (complete)
+            socket->disconnectFromHost();
+        else
+            socket->abort();
         socket->deleteLater();
         socket = nullptr;
     }

@@ -80,7 +80,7 @@ private:
     void measureAcknowledged();
     void checkUploadComplete();
     void onUploadConnectTimeout();
-    void finishUpload();
+    void finishUpload(bool complete = false);
     void setBarWidth(int width);
 
     std::unique_ptr<Ui::UIRate> ui;
