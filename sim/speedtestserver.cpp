@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace {
 
@@ -106,19 +109,23 @@ void SpeedTestServer::clearReceived() {
     bodyBytesSent = 0;
 }
 
-QByteArray SpeedTestServer::downloadBytes(qint64 offset, qint64 length) {
-    QByteArray bytes(length, Qt::Uninitialized);
-    for (qint64 i = 0; i < length;) {
-        const qint64 at = offset + i;
-        const quint64 word = mixed(quint64(at / 8));
-        const int inWord = int(at % 8);
-        const qint64 take = qMin<qint64>(8 - inWord, length - i);
-        for (qint64 k = 0; k < take; ++k)
-            bytes[i + k] = char((word >> (8 * (inWord + k))) & 0xFF);
-        i += take;
-    }
-    return bytes;
+namespace {
+
+// The whole body, made once per process: sending slices of it costs nothing, even in a
+// sanitizer build, so the server is never what limits a measured rate.
+const QByteArray& downloadBody() {
+    static const QByteArray body = [] {
+        QByteArray bytes(SpeedTestServer::DownloadSize, Qt::Uninitialized);
+        for (qint64 word = 0; word < SpeedTestServer::DownloadSize / 8; ++word) {
+            const quint64 value = qToLittleEndian(mixed(quint64(word)));
+            std::memcpy(bytes.data() + word * 8, &value, 8);
+        }
+        return bytes;
+    }();
+    return body;
 }
+
+} // namespace
 
 void SpeedTestServer::accept() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
@@ -248,8 +255,8 @@ void SpeedTestServer::pumpOne(Connection* connection) {
         allowed = qMin(allowed, connection->stopAt - connection->offset);
         if (allowed <= 0)
             break;
-        const QByteArray piece = downloadBytes(connection->offset, allowed);
-        const qint64 written = socket->write(piece);
+        const qint64 written =
+            socket->write(downloadBody().constData() + connection->offset, allowed);
         if (written <= 0)
             break;
         connection->offset += written;

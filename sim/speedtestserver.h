@@ -61,9 +61,6 @@ public:
     void clearReceived();
     int openConnections() const { return int(connections.size()); }
 
-    // Bytes [offset, offset + length) of the download body.
-    static QByteArray downloadBytes(qint64 offset, qint64 length);
-
 private:
     struct Connection;
 
