@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -21,10 +23,18 @@ private:
         delete window;
     }
 
+    // Each test runs in a private home that outlives its windows: they write the settings
+    // as they close, which must never reach another home.
+    std::optional<TestHome> privateHome;
+    TestHome& home() { return *privateHome; }
+
 private slots:
+    void init() { privateHome.emplace(); }
+
     void cleanup() {
         closeMainWindow();
         UIMain::forceTrayAvailability(std::nullopt);
+        privateHome.reset();
     }
 
     void displayMode_data() {
@@ -44,7 +54,6 @@ private slots:
         QFETCH(bool, tray);
         QFETCH(bool, visible);
         QFETCH(bool, small);
-        TestHome home;
         writeSetting(Setting::FirstLaunch, true);
         writeSetting(Setting::AutoStartMode, mode);
         UIMain::forceTrayAvailability(tray);
@@ -76,9 +85,8 @@ private slots:
     }
 
     void damagedSettingsFileNeverStopsStartUp() {
-        TestHome home;
-        QDir().mkpath(home.dataPath());
-        QFile file(home.iniPath());
+        QDir().mkpath(home().dataPath());
+        QFile file(home().iniPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         static const char damaged[] = "[Kivano\x00\xff\nOptions\\AutoStartMode=\n[";
         file.write(damaged, sizeof(damaged) - 1);
@@ -87,12 +95,11 @@ private slots:
         writeSetting(Setting::FirstLaunch, true);
         UIMain* window = startKivano();
         QVERIFY(window->isVisible());
-        QCOMPARE(QDir(home.dataPath()).entryList({QStringLiteral("Kivano.ini.corrupt-*")}).size(),
+        QCOMPARE(QDir(home().dataPath()).entryList({QStringLiteral("Kivano.ini.corrupt-*")}).size(),
                  1);
     }
 
     void firstLaunchNoticeIsSentOnce() {
-        TestHome home;
         ConsoleSimulator simulator;
         QVERIFY(simulator.start());
         overrideSettingForThisRun(Setting::MakerBase, simulator.makerBase().toString());
@@ -104,27 +111,30 @@ private slots:
 
         closeMainWindow(); // the session goes with the main window
         startKivano();
-        QTest::qWait(200);
+        // The session sends in queue order: a notice sent at this start would arrive first.
+        simulator.setMakerPage("later.txt", "ok");
+        pHttpRequest* session = pHttpRequest::instance(UIMain::instance());
+        session->request(nullptr, nullptr, QUrl(session->makerBase + QStringLiteral("later.txt")),
+                         QStringLiteral("GET"), ReplyKind::Settings);
+        QTRY_COMPARE(simulator.count("later.txt"), 1);
         QCOMPARE(simulator.count("first.php"), 1);
     }
 
     void firstLaunchFailureIsSilent() {
-        TestHome home;
         overrideSettingForThisRun(Setting::MakerBase, QStringLiteral("http://127.0.0.1:1/"));
         startKivano();
         QVERIFY(readSetting(Setting::FirstLaunch).toBool());
     }
 
     void secondCopyRaisesTheFirst() {
-        TestHome home;
-        SingleInstance first(home.path());
+        SingleInstance first(home().path());
         QVERIFY(first.acquire());
         QSignalSpy raised(&first, &SingleInstance::raiseRequested);
-        SingleInstance second(home.path());
+        SingleInstance second(home().path());
         QVERIFY(!second.acquire());
         QTRY_COMPARE(raised.count(), 1);
 
-        SingleInstance otherProfile(home.path() + QStringLiteral("/other"));
+        SingleInstance otherProfile(home().path() + QStringLiteral("/other"));
         QVERIFY(otherProfile.acquire());
     }
 
@@ -151,14 +161,13 @@ private slots:
     }
 
     void secondLaunchOfTheProgramRaisesTheFirst() {
-        TestHome home;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("HOME"), home().path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // No network at start: the notice counts as sent.
-        QDir().mkpath(home.dataPath());
+        QDir().mkpath(home().dataPath());
         {
-            QSettings ini(home.iniPath(), QSettings::IniFormat);
+            QSettings ini(home().iniPath(), QSettings::IniFormat);
             ini.setValue(QStringLiteral("Kivano/Options/FirstLaunch"), true);
         }
 
@@ -166,7 +175,7 @@ private slots:
         first.setProcessEnvironment(environment);
         first.start(QStringLiteral(KIVANO_EXECUTABLE), {});
         QVERIFY(first.waitForStarted());
-        SingleInstance probe(home.dataPath());
+        SingleInstance probe(home().dataPath());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probe.lockFilePath()), 10000);
 
         QProcess second;

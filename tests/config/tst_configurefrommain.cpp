@@ -99,12 +99,7 @@ private slots:
     // What a person does in `kivano --demo`: a second account, made current, saved, closed.
     void demoSecondAccountBecomesTheSelectedOne() {
         TestHome home;
-        struct BackToTheTestHome {
-            ~BackToTheTestHome() {
-                setUserDataPathOverride(QString());
-                TestHome::reloadOptions();
-            }
-        } restore;
+        DemoProfileReset restore;
         DemoEnvironment demo;
         QVERIFY(demo.start());
         const QString demoLogin = QString::fromLatin1(ConsoleSimulator::demoLogin());

@@ -48,6 +48,10 @@ public:
     }
 
     bool closed() const { return m_closed; }
+    // Connected, and every byte handed to the system.
+    bool sent() const {
+        return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.bytesToWrite() == 0;
+    }
     const QByteArray& answer() const { return m_answer; }
     void leave() { m_socket.abort(); }
 
@@ -429,7 +433,10 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m_sim->count("first.php"), 1, kWaitMs);
             client.leave();
         }
-        QTest::qWait(150); // the held answer comes due with its client gone
+        // A second slow request, held as long, comes due after the first: once it is
+        // answered, the answer owed to the client that left has come due too.
+        const Fetched later = fetch(appended(m_sim->makerBase(), "first.php"));
+        QCOMPARE(later.status, 200);
         m_sim->setFault("first.php", ConsoleSimulator::Fault::None);
         QCOMPARE(fetch(appended(m_sim->makerBase(), "first.php")).status, 200);
     }
@@ -454,7 +461,10 @@ private slots:
         QNetworkReply* stalled = get(loginUrl("demo", "demo"));
         QNetworkReply* slow = get(appended(m_sim->makerBase(), "first.php"));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->received().size(), 2, kWaitMs);
-        QTest::qWait(100);
+        // The simulator answers in the order it reads: a page asked after the stalled login is
+        // answered after anything the login would have got.
+        m_sim->setMakerPage("after.txt", "after");
+        QCOMPARE(fetch(appended(m_sim->makerBase(), "after.txt")).body, QByteArray("after"));
         QVERIFY(!stalled->isFinished());
         QVERIFY(m_sim->currentId().isEmpty());
 
@@ -485,7 +495,7 @@ private slots:
         {
             RawClient client(quint16(m_sim->consoleLoginUrl().port()), bytes);
             if (leaveEarly) {
-                QTest::qWait(20);
+                QTRY_VERIFY_WITH_TIMEOUT(client.sent(), kWaitMs); // the bytes left us
                 client.leave();
             } else {
                 QTRY_VERIFY_WITH_TIMEOUT(client.answered() || client.closed(), kWaitMs);

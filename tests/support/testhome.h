@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
-// A private home folder for a test: HOME points at a fresh temporary folder and the shared
-// settings object is rebuilt on it. The previous HOME comes back when it goes out of scope.
+#include <optional>
+
+// A private home folder for a test: HOME and the XDG folders point into a fresh temporary
+// folder and the shared settings object is rebuilt on it. The previous environment comes back
+// when it goes out of scope, so windows that write settings must be closed before that.
 class TestHome {
 public:
     TestHome();
@@ -21,7 +25,20 @@ public:
     static void reloadOptions();
 
 private:
+    struct SavedVariable {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+
     QTemporaryDir dir;
-    QByteArray previousHome;
-    bool hadHome = false;
+    QList<SavedVariable> saved;
+};
+
+// Ends, as it goes out of scope, a demo started inside a TestHome: the data folder is the
+// home's again and the settings are read from there.
+struct DemoProfileReset {
+    DemoProfileReset() = default;
+    ~DemoProfileReset();
+    DemoProfileReset(const DemoProfileReset&) = delete;
+    DemoProfileReset& operator=(const DemoProfileReset&) = delete;
 };
