@@ -248,6 +248,51 @@ void plainLoopTable(const QString& typical, bool quick) {
     }
 }
 
+// Small fragments whose table spans would make the text document build a huge grid, written
+// plainly and hidden behind entities, against a normal table of the same size.
+QString spanFragment(const QString& row, qsizetype size) {
+    return QStringLiteral("<table>") + repeated(row, size) + QStringLiteral("</table>");
+}
+
+void spanFragmentTable(bool quick) {
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("normal"), QStringLiteral("<tr><td class=\"c\">12,50</td><td>x</td></tr>")},
+        {QStringLiteral("spans"),
+         QStringLiteral("<tr><td colspan=\"65534\" rowspan=\"65534\">x</td></tr>")},
+        {QStringLiteral("entities"),
+         QStringLiteral("<tr><t&#100; col&#115;pan=&#57;&#57;&#57;&#57;&#57; "
+                        "rowspan=\"&#57;&#57;&#57;&#57;\">x</td></tr>")},
+    };
+    const QList<int> sizes{1, 4, 9};
+    out << Qt::endl << "table span fragments, ms" << Qt::endl;
+    QStringList header;
+    for (const auto& row : rows) {
+        for (int kb : sizes)
+            header << QStringLiteral("%1 %2K").arg(row.first).arg(kb);
+    }
+    printRow(QStringLiteral("helper"), header);
+    const QList<std::pair<QString, std::function<void(const QString&)>>> helpers = {
+        {QStringLiteral("htmlToPlainText"),
+         [](const QString& t) {
+             htmlToPlainText(t);
+         }},
+        {QStringLiteral("parseTable(plain=true)"),
+         [](const QString& t) {
+             parseTable(t, true);
+         }},
+    };
+    for (const auto& [name, helper] : helpers) {
+        QStringList cells;
+        for (const auto& row : rows) {
+            for (int kb : sizes) {
+                const QString fragment = spanFragment(row.second, kb * 1024);
+                cells << cell(milliseconds([&] { helper(fragment); }, quick));
+            }
+        }
+        printRow(name, cells);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +307,7 @@ int main(int argc, char** argv) {
     QList<Page> pages{{QStringLiteral("typical"), typical, QString()}};
     pages += hostilePages(quick ? 256 * 1024 : 1024 * 1024);
     helperAndScanTable(pages, quick);
+    spanFragmentTable(quick);
     plainLoopTable(typical, quick);
     return 0;
 }

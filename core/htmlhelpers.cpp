@@ -1,23 +1,12 @@
 #include "htmlhelpers.h"
 
+#include "htmltags.h"
 #include "patternscan.h"
 
 #include <QTextDocument>
 #include <QVariant>
 
 namespace {
-
-// The element name: from the second character up to the first white space, '>' or '/'.
-QString elementName(const QString& text) {
-    qsizetype end = 1;
-    while (end < text.size()) {
-        const QChar c = text.at(end);
-        if (c.isSpace() || c == u'>' || c == u'/')
-            break;
-        ++end;
-    }
-    return text.mid(1, end - 1);
-}
 
 // A text document that never fetches what a fragment names (pictures, style sheets): only the
 // text is wanted, and a page must not make us read local files.
@@ -26,8 +15,8 @@ protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
-// Fragments up to this many tags go to one text document as they are (every fragment the
-// pages give in practice).
+// Fragments up to this many tags go to one text document, rebuilt by documentSafeHtml (every
+// fragment the pages give in practice).
 constexpr int wholeDocumentTagLimit = kWholeDocumentTagLimit;
 
 // Stands for a block boundary while tags are read by hand; a private-use character, which the
@@ -45,57 +34,11 @@ bool isBlockElement(const QString& name) {
     return blocks.contains(name);
 }
 
+// `html` must come from documentSafeHtml or be text escaped by appendDocumentText.
 QString documentText(const QString& html) {
     TextOnlyDocument document;
     document.setHtml(html);
     return document.toPlainText();
-}
-
-// The end of the tag or comment starting at start: a '>' inside a quoted attribute value or
-// inside a comment does not end it.
-qsizetype tagEnd(const QString& html, qsizetype start) {
-    if (QStringView(html).mid(start).startsWith(u"<!--")) {
-        const qsizetype close = html.indexOf(QLatin1String("-->"), start + 4);
-        return close < 0 ? html.size() : close + 3;
-    }
-    QChar quote;
-    QChar previous;
-    for (qsizetype at = start + 1; at < html.size(); ++at) {
-        const QChar c = html.at(at);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if ((c == u'"' || c == u'\'') && previous == u'=') {
-            quote = c;
-        } else if (c == u'>') {
-            return at + 1;
-        }
-        if (!c.isSpace())
-            previous = c;
-    }
-    return html.size();
-}
-
-bool startsTag(const QString& html, qsizetype at) {
-    if (at + 1 >= html.size())
-        return false;
-    const QChar next = html.at(at + 1);
-    return next.isLetter() || next == u'/' || next == u'!';
-}
-
-// Calls visit with the start of every tag (and comment) in html, in order, while it returns
-// true.
-template <typename Visitor> void forEachTag(const QString& html, Visitor&& visit) {
-    qsizetype at = 0;
-    while ((at = html.indexOf(u'<', at)) >= 0) {
-        if (!startsTag(html, at)) {
-            ++at;
-            continue;
-        }
-        if (!visit(at))
-            return;
-        at = tagEnd(html, at);
-    }
 }
 
 int countTags(const QString& html, int limit) {
@@ -166,28 +109,18 @@ bool htmlHasMoreTagsThan(const QString& html, int limit) {
 
 QString htmlToPlainText(const QString& html) {
     if (countTags(html, wholeDocumentTagLimit + 1) <= wholeDocumentTagLimit)
-        return documentText(html);
+        return documentText(documentSafeHtml(html));
     // Only a broken or hostile page gives a fragment with this many tags, and the text
     // document's import grows faster than the tags (nesting, pictures, line breaks). The tags
     // are read here instead, in linear time, and only the text and its entities go through the
     // document: a picture stands as the document's object mark, a block boundary as a line end.
-    QString text;
-    text.reserve(html.size());
-    qsizetype copied = 0;
-    forEachTag(html, [&](qsizetype tagStart) {
-        text += QStringView(html).mid(copied, tagStart - copied);
-        const qsizetype end = tagEnd(html, tagStart);
-        const QString name = elementName(html.mid(tagStart, qMin<qsizetype>(end - tagStart, 16)))
-                                 .remove(u'/')
-                                 .toLower();
+    const QString text = rewriteTags(html, [](QString& out, QStringView tag) {
+        const QString name = elementName(tag.left(16)).remove(u'/').toLower();
         if (name == u"img")
-            text += QChar::ObjectReplacementCharacter;
+            out += QChar::ObjectReplacementCharacter;
         else if (isBlockElement(name))
-            text += kBlockMark;
-        copied = end;
-        return true;
+            out += kBlockMark;
     });
-    text += QStringView(html).mid(copied);
     QString plain = documentText(text);
     plain.replace(u' ' + QString(kBlockMark), QString(kBlockMark));
     plain.replace(QString(kBlockMark) + u' ', QString(kBlockMark));

@@ -26,8 +26,10 @@ QList<QHash<QString, QString>> parseOptions(const QString& html);
 QList<QStringList> parseTable(const QString& html, bool plain);
 
 // The text of an HTML fragment (through QTextDocument): entities decoded, tags dropped. Never
-// loads the pictures, style sheets or other files the fragment names. A fragment of more than
-// 512 tags is converted in slices, whose line breaks at the seams may differ.
+// loads the pictures, style sheets or other files the fragment names, and costs about what its
+// length does: table spans are clamped (a covered cell adds an empty line), tags are read by
+// the program. A fragment of more than 512 tags has its tags read by the program alone, and
+// its line breaks may differ.
 QString htmlToPlainText(const QString& html);
 
 // Fragments up to this many tags go to one text document as they are; more is a broken or

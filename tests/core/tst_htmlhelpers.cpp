@@ -1,4 +1,5 @@
 #include "htmlhelpers.h"
+#include "htmltags.h"
 #include "programpatterns.h"
 
 #include <QFile>
@@ -177,6 +178,71 @@ private slots:
         bare.setHtml(html);
         QCOMPARE(bare.toPlainText().trimmed(), QStringLiteral("a   b")); // the file is read
         QCOMPARE(htmlToPlainText(html).trimmed(), QStringLiteral("a b"));
+    }
+
+    // Each covered cell of a span is an empty cell of the document's table grid: a few huge
+    // spans in a small fragment would cost seconds and hundreds of megabytes, and fill the
+    // text with empty lines. Spans are clamped, however the page spells them.
+    void htmlToPlainTextClampsTableSpans_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("quoted") << QStringLiteral("<td colspan=\"60\" rowspan=\"60\">a</td>");
+        QTest::newRow("upper case") << QStringLiteral("<TD COLSPAN=60 ROWSPAN=60>a</TD>");
+        QTest::newRow("values in entities")
+            << QStringLiteral("<td colspan=\"&#54;&#48;\" rowspan=\"&#54;&#48;\">a</td>");
+        QTest::newRow("names in entities")
+            << QStringLiteral("<td col&#115;pan=60 row&#115;pan=60>a</td>");
+        QTest::newRow("tag in entities") << QStringLiteral("<t&#100; colspan=60 rowspan=60>a</td>");
+        QTest::newRow("tag after a stray <") << QStringLiteral("<<td colspan=60 rowspan=60>a</td>");
+        QTest::newRow("overflowing numbers")
+            << QStringLiteral("<td colspan=99999999999999999999 rowspan=99999999999>a</td>");
+    }
+
+    void htmlToPlainTextClampsTableSpans() {
+        QFETCH(QString, cell);
+        QString rows;
+        for (int i = 0; i < 20; ++i)
+            rows += QStringLiteral("<tr>") + cell + QStringLiteral("<td>b</td></tr>");
+        const QString text =
+            htmlToPlainText(QStringLiteral("<table>") + rows + QStringLiteral("</table>"));
+        QVERIFY2(text.count(u'\n') < 1000, qPrintable(QString::number(text.count(u'\n'))));
+        QCOMPARE(text.count(u'b'), 20);
+    }
+
+    void documentSafeHtmlRebuildsTags_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("rebuilt");
+        QTest::newRow("spans clamped, other attributes dropped")
+            << QStringLiteral("<TD class=\"x\" COLSPAN=60 rowspan='2' width=\"9999999\">a</TD>")
+            << QStringLiteral("<TD colspan=\"4\" rowspan=\"2\">a</TD>");
+        QTest::newRow("span spelt with entities dropped")
+            << QStringLiteral("<td colspan=\"&#54;&#48;\" col&#115;pan=60>a</td>")
+            << QStringLiteral("<td>a</td>");
+        QTest::newRow("odd tag name dropped")
+            << QStringLiteral("<t&#100; colspan=60>a</td>") << QStringLiteral("a</td>");
+        QTest::newRow("stray < escaped")
+            << QStringLiteral("1 < 2 <<b>x</b>") << QStringLiteral("1 &lt; 2 &lt;<b>x</b>");
+        QTest::newRow("style kept, quotes escaped")
+            << QStringLiteral("<p style='font: \"a\"'>x<br/>y</p>")
+            << QStringLiteral("<p style=\"font: &quot;a&quot;\">x<br/>y</p>");
+        QTest::newRow("comments and declarations dropped")
+            << QStringLiteral("<!DOCTYPE html><!-- <td colspan=99> -->x") << QStringLiteral("x");
+    }
+
+    void documentSafeHtmlRebuildsTags() {
+        QFETCH(QString, html);
+        QFETCH(QString, rebuilt);
+        QCOMPARE(documentSafeHtml(html), rebuilt);
+    }
+
+    // Small spans are the page's own layout: kept, with the empty lines of covered cells.
+    void htmlToPlainTextKeepsSmallSpans() {
+        const QString html = QStringLiteral(
+            "<table><tr><td colspan=\"2\">a</td></tr><tr><td>b</td><td>c</td></tr></table>");
+        QTextDocument document;
+        document.setHtml(html);
+        QCOMPARE(htmlToPlainText(html), document.toPlainText());
+        QCOMPARE(htmlToPlainText(QStringLiteral("<p style=\"white-space: pre\">a   b</p>")),
+                 QStringLiteral("a   b"));
     }
 
     // Past a few hundred tags the fragment is converted in slices; the text stays whole.
