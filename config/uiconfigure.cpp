@@ -171,7 +171,7 @@ void UIConfigure::loadProxySettings() {
     const bool usable = port >= ui->sbProxyPort->minimum() && port <= ui->sbProxyPort->maximum();
     ui->sbProxyPort->setValue(usable ? port : kSessionProxyPort);
     ui->leProxyLogin->setText(readSetting(Setting::ProxyLogin).toString());
-    ui->leProxyPassword->setText(scramble(readSetting(Setting::ProxyPassword).toString()));
+    ui->leProxyPassword->setText(passwordFromStore(readSetting(Setting::ProxyPassword)));
 }
 
 void UIConfigure::saveProxySettings() {
@@ -179,7 +179,7 @@ void UIConfigure::saveProxySettings() {
     writeSetting(Setting::ProxyHost, ui->leProxyHost->text());
     writeSetting(Setting::ProxyPort, ui->sbProxyPort->value());
     writeSetting(Setting::ProxyLogin, ui->leProxyLogin->text());
-    writeSetting(Setting::ProxyPassword, scramble(ui->leProxyPassword->text()));
+    writeSetting(Setting::ProxyPassword, storedPassword(ui->leProxyPassword->text()));
 }
 
 bool UIConfigure::saveSettings() {

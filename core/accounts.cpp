@@ -57,6 +57,11 @@ QStringList userNames(const QString& list) {
     return names;
 }
 
+// The settings file is UTF-8, and its reader drops a byte-order mark that opens a value.
+bool survivesSettingsFile(const QString& text) {
+    return !text.startsWith(QChar(0xFEFF)) && QString::fromUtf8(text.toUtf8()) == text;
+}
+
 // Removal moves the last element into the hole, so the list stays dense.
 void removeByUserName(const QString& list, const QString& thirdKey, const QString& userName) {
     const int index = findByUserName(list, userName);
@@ -90,22 +95,43 @@ QString scramble(const QString& text) {
     return result;
 }
 
+QVariant storedPassword(const QString& password) {
+    const QString scrambled = scramble(password);
+    if (survivesSettingsFile(scrambled))
+        return scrambled;
+    QByteArray units;
+    units.reserve(scrambled.size() * 2);
+    for (const QChar c : scrambled)
+        units.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return units.toBase64();
+}
+
+QString passwordFromStore(const QVariant& stored) {
+    if (stored.typeId() != QMetaType::QByteArray)
+        return scramble(stored.toString());
+    const QByteArray units = QByteArray::fromBase64(stored.toByteArray());
+    QString scrambled(units.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < scrambled.size(); ++i)
+        scrambled[i] = QChar(char16_t(uchar(units[2 * i]) | uchar(units[2 * i + 1]) << 8));
+    return scramble(scrambled);
+}
+
 OrvaneAccount currentIdentity() {
     return {readSetting(Setting::IdentifyLogin).toString(),
-            scramble(readSetting(Setting::IdentifyPassword).toString()),
+            passwordFromStore(readSetting(Setting::IdentifyPassword)),
             readSetting(Setting::IdentifyConnexion).toInt()};
 }
 
 void setCurrentIdentity(const OrvaneAccount& account) {
     writeSetting(Setting::IdentifyLogin, account.userName);
-    writeSetting(Setting::IdentifyPassword, scramble(account.password));
+    writeSetting(Setting::IdentifyPassword, storedPassword(account.password));
     writeSetting(Setting::IdentifyConnexion, account.connexion);
 }
 
 ProxySettings proxySettings() {
     return {readSetting(Setting::ProxyEnabled).toBool(), readSetting(Setting::ProxyHost).toString(),
             readSetting(Setting::ProxyPort).toInt(), readSetting(Setting::ProxyLogin).toString(),
-            scramble(readSetting(Setting::ProxyPassword).toString())};
+            passwordFromStore(readSetting(Setting::ProxyPassword))};
 }
 
 int findOrvaneAccount(const QString& userName) {
@@ -120,7 +146,7 @@ QList<OrvaneAccount> orvaneAccounts() {
     QList<OrvaneAccount> accounts;
     for (const StoredElement& element :
          storedElements(QLatin1String(SettingLists::OrvaneAccounts), kConnexion))
-        accounts.append({element.userName.toString(), scramble(element.password.toString()),
+        accounts.append({element.userName.toString(), passwordFromStore(element.password),
                          element.third.toInt()});
     return accounts;
 }
@@ -134,7 +160,7 @@ void storeOrvaneAccounts(const QList<OrvaneAccount>& accounts) {
     for (int i = 0; i < accounts.size(); ++i) {
         settings->setArrayIndex(i);
         settings->setValue(kUserName, accounts.at(i).userName);
-        settings->setValue(kPassword, scramble(accounts.at(i).password));
+        settings->setValue(kPassword, storedPassword(accounts.at(i).password));
         settings->setValue(kConnexion, accounts.at(i).connexion);
     }
     settings->endArray();
@@ -172,7 +198,7 @@ QList<MailAccount> mailAccounts() {
     QList<MailAccount> accounts;
     for (const StoredElement& element :
          storedElements(QLatin1String(SettingLists::MailAccounts), kServer))
-        accounts.append({element.userName.toString(), scramble(element.password.toString()),
+        accounts.append({element.userName.toString(), passwordFromStore(element.password),
                          element.third.toString()});
     return accounts;
 }
@@ -185,7 +211,7 @@ void saveMailAccount(const QString& userName, const QString& password, const QSt
     settings->beginWriteArray(list, index < 0 ? size + 1 : size);
     settings->setArrayIndex(index < 0 ? size : index);
     settings->setValue(kUserName, userName);
-    settings->setValue(kPassword, scramble(password));
+    settings->setValue(kPassword, storedPassword(password));
     settings->setValue(kServer, server);
     settings->endArray();
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
 // Console accounts, mailboxes and proxy settings, kept in the settings file with every password
 // transformed by scramble(). No state in memory: each call reads the file afresh. The lists'
@@ -31,5 +32,14 @@ QList<MailAccount> mailAccounts();
 void saveMailAccount(const QString& userName, const QString& password, const QString& server);
 void removeMailAccount(const QString& userName);
 
-// The stored form of a password; applying it twice gives the input back. No protection.
+// The password transformation; applying it twice gives the input back. No protection.
 QString scramble(const QString& text);
+
+// What a password key of the settings file holds. As a rule the scrambled text, a string. The
+// file cannot carry every scrambled text (it stores UTF-8: unpaired surrogates, which scramble
+// makes of U+2020 to U+281F, become U+FFFD; a byte-order mark opening a value is dropped): such
+// a password is stored as a byte array instead, holding the scrambled text's UTF-16 code units
+// little-endian, base64-encoded. The value's type tells the two forms apart.
+QVariant storedPassword(const QString& password);
+// The password back from either stored form.
+QString passwordFromStore(const QVariant& stored);

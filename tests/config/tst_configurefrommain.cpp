@@ -57,7 +57,7 @@ private slots:
         QFETCH(bool, opens);
         TestHome home;
         writeSetting(Setting::IdentifyLogin, login);
-        writeSetting(Setting::IdentifyPassword, scramble(password));
+        writeSetting(Setting::IdentifyPassword, storedPassword(password));
         writeSetting(Setting::IdentifyConnexion, connexion);
         UIMain window;
         window.show();

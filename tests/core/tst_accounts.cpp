@@ -3,7 +3,12 @@
 #include "settings.h"
 #include "testhome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <optional>
 
 class TestAccounts : public QObject {
     Q_OBJECT
@@ -11,6 +16,23 @@ class TestAccounts : public QObject {
 private:
     static void addOrvaneAccounts(const QList<OrvaneAccount>& accounts) {
         storeOrvaneAccounts(accounts);
+    }
+    static QString hex(const QString& text) {
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex());
+    }
+    // Runs the probe in its own process on the home; its standard output, or nothing when it
+    // failed.
+    static std::optional<QByteArray> probe(const TestHome& home, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KIVANO_PASSWORD_PROBE), arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput();
     }
     static QStringList names(const QList<MailAccount>& accounts) {
         QStringList result;
@@ -39,6 +61,54 @@ private slots:
     void scrambleValues() {
         QCOMPARE(scramble(QString::fromUtf16(u"\u0000\u001f\u0020\u0021\u0041")),
                  QString::fromUtf16(u"\u0000\u001f\uffff\ufffe\uffde"));
+    }
+
+    void passwordsSurviveARestart_data() {
+        QTest::addColumn<QString>("password");
+        QString scrambledToSurrogates; // every character scramble turns into a lone surrogate
+        for (char16_t c = 0x2020; c <= 0x281F; ++c)
+            scrambledToSurrogates += QChar(c);
+        QTest::newRow("ascii with blanks and quotes") << QStringLiteral(" a\"b'c;d,e=f\\ ");
+        QTest::newRow("accents") << QStringLiteral("éàüçÉ");
+        QTest::newRow("euro") << QStringLiteral("€uro");
+        QTest::newRow("dagger trade mark per mille arrow") << QStringLiteral("a†b™c‰d→");
+        QTest::newRow("all of U+2020 to U+281F") << scrambledToSurrogates;
+        QTest::newRow("scrambled to a leading byte-order mark") << QStringLiteral("Ġx");
+        QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600 ok");
+        QTest::newRow("controls") << QString::fromUtf16(u"\u0001a\u001f");
+    }
+
+    // Written by one process, read by another: a process reading its own writes sees what
+    // QSettings keeps in memory, not what the file holds.
+    void passwordsSurviveARestart() {
+        QFETCH(QString, password);
+        TestHome home;
+        const QString other = QStringLiteral("plain");
+        QVERIFY(probe(home, {QStringLiteral("write"), hex(password), hex(other)}));
+        const std::optional<QByteArray> read = probe(home, {QStringLiteral("read")});
+        QVERIFY(read);
+        QCOMPARE(QString::fromLatin1(*read).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({hex(password), hex(other), hex(password)}));
+    }
+
+    void passwordsKeepTheirStoredForm() {
+        TestHome home;
+        // Files written before keep being read: a scrambled string stays a scrambled string.
+        QVERIFY(QDir().mkpath(home.dataPath()));
+        QFile file(home.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[MailAccounts]\n1\\UserName=old\n1\\Password=" +
+                   scramble(QStringLiteral("vieux mot")).toUtf8() + "\n1\\Server=s\nsize=1\n");
+        file.close();
+        TestHome::reloadOptions();
+        QCOMPARE(mailAccounts().first().password, QStringLiteral("vieux mot"));
+
+        QCOMPARE(storedPassword(QStringLiteral("é a")), QVariant(scramble(QStringLiteral("é a"))));
+        const QVariant euro = storedPassword(QStringLiteral("€"));
+        QCOMPARE(euro.typeId(), int(QMetaType::QByteArray));
+        QCOMPARE(euro.toByteArray(), QByteArray("c98=")); // U+DF73 little-endian, base64
+        QCOMPARE(passwordFromStore(euro), QStringLiteral("€"));
+        QCOMPARE(passwordFromStore(QVariant()), QString());
     }
 
     void passwordsAreStoredScrambled() {

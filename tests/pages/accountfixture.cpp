@@ -25,7 +25,7 @@ AccountFixture::AccountFixture(int connexion, const QString& password)
     overrideSettingForThisRun(Setting::ConsoleLoginUrl, sim->consoleLoginUrl().toString());
     overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
     writeSetting(Setting::IdentifyLogin, QString::fromLatin1(ConsoleSimulator::demoLogin()));
-    writeSetting(Setting::IdentifyPassword, scramble(password));
+    writeSetting(Setting::IdentifyPassword, storedPassword(password));
     writeSetting(Setting::IdentifyConnexion, connexion);
     sessionOwner = new QObject;
     ready = pHttpRequest::instance(sessionOwner)->parent() == sessionOwner;

@@ -97,7 +97,7 @@ QStringList SessionFixture::replyFiles() const {
 
 void SessionFixture::setIdentity(const QString& login, const QString& password) {
     writeSetting(Setting::IdentifyLogin, login);
-    writeSetting(Setting::IdentifyPassword, scramble(password));
+    writeSetting(Setting::IdentifyPassword, storedPassword(password));
 }
 
 void SessionFixture::setProxy(bool enabled, quint16 port, const QString& login,
@@ -106,5 +106,5 @@ void SessionFixture::setProxy(bool enabled, quint16 port, const QString& login,
     writeSetting(Setting::ProxyHost, QStringLiteral("127.0.0.1"));
     writeSetting(Setting::ProxyPort, int(port));
     writeSetting(Setting::ProxyLogin, login);
-    writeSetting(Setting::ProxyPassword, scramble(password));
+    writeSetting(Setting::ProxyPassword, storedPassword(password));
 }
