@@ -74,6 +74,8 @@ const std::array kSettings = {
                 QStringLiteral("http://webmail.orvane.example/")},
     SettingInfo{S::EmergencyNumber, QStringLiteral("Servers/EmergencyNumber"),
                 QStringLiteral("0860922000")},
+    SettingInfo{S::RequestDeadline, QStringLiteral("Network/RequestDeadline"), 120},
+    SettingInfo{S::DownloadDeadline, QStringLiteral("Network/DownloadDeadline"), 3600},
 };
 
 QHash<Setting, QVariant>& overrides() {

@@ -53,6 +53,9 @@ enum class Setting {
     MailboxCreationUrl,
     WebmailBase,
     EmergencyNumber,
+    // Longest time one request may take, in seconds (group "Network").
+    RequestDeadline,
+    DownloadDeadline,
 };
 
 struct SettingInfo {

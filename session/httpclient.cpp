@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <limits>
@@ -12,8 +13,13 @@
 namespace {
 
 // QNetworkAccessManager turns some HTTP statuses into errors; for us they are ordinary replies
-// whose status the caller judges. 401 and 407 stay errors: credentials were refused.
-bool isStatusOnly(QNetworkReply::NetworkError error) {
+// whose status the caller judges. 401 and 407 stay errors: credentials were refused. The same
+// codes also stand for a body that could not be decoded (a 200 whose compressed body is broken
+// ends with UnknownContentError, should a caller ask for compression), so only a 4xx or 5xx
+// status makes them a mere status.
+bool isStatusOnly(QNetworkReply::NetworkError error, int status) {
+    if (status < 400 || status > 599)
+        return false;
     switch (error) {
     case QNetworkReply::ContentAccessDenied:
     case QNetworkReply::ContentOperationNotPermittedError:
@@ -69,9 +75,12 @@ int clampToInt(qint64 value) {
 
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent)
-    , manager(new QNetworkAccessManager(this)) {
+    , manager(new QNetworkAccessManager(this))
+    , deadline(new QTimer(this)) {
     // Like the client this replaces: direct unless told otherwise, whatever the environment says.
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, &HttpClient::onDeadline);
 }
 
 HttpClient::~HttpClient() {
@@ -120,6 +129,21 @@ int HttpClient::request(const HttpRequestHeader& header, const QByteArray& data,
     return enqueue(std::move(operation));
 }
 
+int HttpClient::download(const HttpRequestHeader& header, QIODevice* to) {
+    Operation operation;
+    operation.kind = Operation::Kind::Request;
+    operation.header = header;
+    operation.to = to;
+    operation.hasDevice = to != nullptr;
+    operation.isDownload = true;
+    return enqueue(std::move(operation));
+}
+
+void HttpClient::setDeadlines(int requestMilliseconds, int downloadMilliseconds) {
+    requestDeadlineMs = qMax(0, requestMilliseconds);
+    downloadDeadlineMs = qMax(0, downloadMilliseconds);
+}
+
 int HttpClient::currentId() const {
     return current ? current->id : 0;
 }
@@ -143,6 +167,7 @@ void HttpClient::abort() {
     const QList<Operation> dropped = std::exchange(queue, {});
     batchFailed = true;
     if (current && !current->finishing) {
+        deadline->stop();
         if (reply) {
             QNetworkReply* aborted = reply;
             reply = nullptr;
@@ -227,6 +252,7 @@ void HttpClient::send(const Operation& operation) {
     response = HttpResponseHeader();
     body.clear();
     abortingReply = false;
+    deadlinePassed = false;
     writeFailed = false;
     headerAnnounced = false;
 
@@ -247,6 +273,11 @@ void HttpClient::send(const Operation& operation) {
     request.setTransferTimeout(transferTimeoutMs);
     for (const HttpHeader::Field& field : operation.header.values())
         request.setRawHeader(field.first.toLatin1(), field.second.toLatin1());
+    // Like the client this replaces, no compression is asked for: the body is the server's
+    // bytes, counted against its Content-Length, and a cut one is an error. (The network
+    // layer delivers a cut compressed body as an empty success.)
+    if (!operation.header.hasKey(QStringLiteral("Accept-Encoding")))
+        request.setRawHeader("Accept-Encoding", "identity");
 
     const QByteArray method = operation.header.method().toLatin1();
     if (method == "GET" && operation.data.isEmpty())
@@ -262,6 +293,16 @@ void HttpClient::send(const Operation& operation) {
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         emit dataReadProgress(clampToInt(received), clampToInt(total));
     });
+    const int deadlineMs = operation.isDownload ? downloadDeadlineMs : requestDeadlineMs;
+    if (deadlineMs > 0)
+        deadline->start(deadlineMs);
+}
+
+void HttpClient::onDeadline() {
+    if (!reply)
+        return;
+    deadlinePassed = true;
+    reply->abort(); // finishes the reply, through onReplyFinished
 }
 
 void HttpClient::onMetaDataChanged() {
@@ -312,15 +353,20 @@ void HttpClient::onReplyFinished() {
     if (!reply) // the destination device failed and the reply was let go meanwhile
         return;
     reply = nullptr;
+    deadline->stop();
     finished->disconnect(this);
     finished->deleteLater();
 
     const QNetworkReply::NetworkError code = finished->error();
     bool failed = writeFailed;
-    if (!failed && code != QNetworkReply::NoError && !(headerAnnounced && isStatusOnly(code))) {
+    if (!failed && code != QNetworkReply::NoError &&
+        !(headerAnnounced && isStatusOnly(code, response.statusCode()))) {
         failed = true;
-        // A transfer timeout and an abort end the same way in the network layer.
-        if (code == QNetworkReply::OperationCanceledError && !abortingReply)
+        // A transfer timeout, a passed deadline and an abort end the same way in the network
+        // layer.
+        if (code == QNetworkReply::OperationCanceledError && deadlinePassed)
+            fail(Timeout, tr("The request took longer than its deadline"));
+        else if (code == QNetworkReply::OperationCanceledError && !abortingReply)
             fail(Timeout, tr("The server did not answer in time"));
         else
             fail(clientError(code), finished->errorString());

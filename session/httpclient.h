@@ -13,13 +13,16 @@
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // An asynchronous HTTP client that queues its operations (host, proxy, requests) and runs them
 // one at a time, in the order they were queued. Every operation gets an id greater than zero,
 // strictly increasing, and ends with exactly one requestFinished(id, error); done(error) follows
 // when the queue has run dry. HTTP statuses are not errors (a 404 or a 302 is a reply like any
-// other; redirects are never followed); transport failures, timeouts, refused proxy credentials
-// and abort() are.
+// other; redirects are never followed); transport failures, a body that cannot be decoded,
+// timeouts, refused proxy credentials and abort() are. Bodies travel as the server has them
+// (no compression is asked for unless the header says so), so what is saved or counted is
+// the file itself.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +46,10 @@ public:
 
     // A transfer that makes no progress for this long fails instead of holding up the queue.
     static constexpr int DefaultTransferTimeoutMs = 30000;
+    // However slowly a server drips its answer, a request ends by its deadline, counted from
+    // when it is sent: a page's, or a download's (a large file on a slow line).
+    static constexpr int DefaultRequestDeadlineMs = 120000;
+    static constexpr int DefaultDownloadDeadlineMs = 3600000;
 
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
@@ -60,6 +67,8 @@ public:
     // "Host" included. Without a device the body is kept here for readAll().
     int request(const HttpRequestHeader& header, const QByteArray& data = QByteArray(),
                 QIODevice* to = nullptr);
+    // A request (without body) whose deadline is the download deadline.
+    int download(const HttpRequestHeader& header, QIODevice* to);
 
     // The operation in progress, or 0 between operations.
     int currentId() const;
@@ -80,6 +89,10 @@ public:
 
     void setTransferTimeout(int milliseconds) { transferTimeoutMs = milliseconds; }
     int transferTimeout() const { return transferTimeoutMs; }
+    // For requests that start from now on; 0 means no deadline.
+    void setDeadlines(int requestMilliseconds, int downloadMilliseconds);
+    int requestDeadline() const { return requestDeadlineMs; }
+    int downloadDeadline() const { return downloadDeadlineMs; }
 
 public slots:
     // Ends the operation in progress and every queued one, each with an error, then done(true).
@@ -106,6 +119,7 @@ private:
         QByteArray data;
         QPointer<QIODevice> to;
         bool hasDevice = false;
+        bool isDownload = false;
         bool finishing = false;
     };
 
@@ -117,6 +131,7 @@ private:
     void onMetaDataChanged();
     void onReadyRead();
     void onReplyFinished();
+    void onDeadline();
     void fail(Error error, const QString& text);
     // Emits requestFinished for the current operation and forgets it.
     bool finishCurrent(bool failed);
@@ -126,13 +141,17 @@ private:
     QList<Operation> queue;
     std::optional<Operation> current;
     QPointer<QNetworkReply> reply;
+    QTimer* deadline = nullptr;
     bool startPosted = false;
     bool abortingReply = false;
+    bool deadlinePassed = false;
     bool writeFailed = false;
     bool headerAnnounced = false;
     bool batchFailed = false;
     int lastId = 0;
     int transferTimeoutMs = DefaultTransferTimeoutMs;
+    int requestDeadlineMs = DefaultRequestDeadlineMs;
+    int downloadDeadlineMs = DefaultDownloadDeadlineMs;
 
     QString hostName;
     quint16 hostPort = 80;

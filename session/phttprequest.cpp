@@ -52,6 +52,8 @@ pHttpRequest::pHttpRequest(QObject* parent)
     , consoleBase(withTrailingSlash(readSetting(Setting::ConsoleBase).toString()))
     , makerBase(withTrailingSlash(readSetting(Setting::MakerBase).toString())) {
     connect(this, &HttpClient::requestFinished, this, &pHttpRequest::requestFinished);
+    setDeadlines(readSetting(Setting::RequestDeadline).toInt() * 1000,
+                 readSetting(Setting::DownloadDeadline).toInt() * 1000);
 }
 
 namespace {
@@ -110,7 +112,9 @@ int pHttpRequest::request(QObject* receiver, const char* member, const QUrl& url
     if (!file->open())
         qWarning("Cannot create a temporary file for a reply: %s", qPrintable(file->errorString()));
 
-    const int id = HttpClient::request(header, QByteArray(), file);
+    // A reply read as a file may be a large one (the program's update).
+    const int id = replyKind == ReplyKind::FileName ? download(header, file)
+                                                    : HttpClient::request(header, {}, file);
     pending.insert(id, PendingRequest{receiver, QByteArray(member), target, file, replyKind});
     return id;
 }

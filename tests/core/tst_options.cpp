@@ -45,7 +45,7 @@ private slots:
         TestHome home;
         const QVariant samples[] = {true, 7, QStringLiteral("C:/vidéos"), QPoint(12, 34),
                                     QDateTime(QDate(2026, 12, 1), QTime(8, 30))};
-        for (int i = 0; i <= int(Setting::EmergencyNumber); ++i) {
+        for (int i = 0; i <= int(Setting::DownloadDeadline); ++i) {
             const Setting setting = Setting(i);
             QVariant value = samples[i % 5];
             if (settingDefault(setting).typeId() == QMetaType::QPoint)
@@ -54,7 +54,7 @@ private slots:
         }
         Options::instance()->sync();
         TestHome::reloadOptions();
-        for (int i = 0; i <= int(Setting::EmergencyNumber); ++i) {
+        for (int i = 0; i <= int(Setting::DownloadDeadline); ++i) {
             const Setting setting = Setting(i);
             QVariant expected = samples[i % 5];
             if (settingDefault(setting).typeId() == QMetaType::QPoint)

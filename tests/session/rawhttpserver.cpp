@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 RawHttpServer::RawHttpServer(QObject* parent)
     : QObject(parent) {
     connect(&server, &QTcpServer::newConnection, this, &RawHttpServer::onNewConnection);
@@ -84,6 +86,11 @@ void RawHttpServer::respond(QPointer<QTcpSocket> socket, const Answer& answer) {
     for (const auto& header : answer.headers)
         out += header.first + ": " + header.second + "\r\n";
     out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    if (answer.mode == Answer::Mode::Drip) {
+        socket->write(out);
+        drip(socket, answer);
+        return;
+    }
     if (answer.mode == Answer::Mode::DropMidBody) {
         socket->write(out + answer.body.left(answer.body.size() / 2));
         socket->flush();
@@ -91,4 +98,17 @@ void RawHttpServer::respond(QPointer<QTcpSocket> socket, const Answer& answer) {
         return;
     }
     socket->write(out + answer.body);
+}
+
+void RawHttpServer::drip(QTcpSocket* socket, const Answer& answer) {
+    auto* timer = new QTimer(socket); // goes with the connection
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = answer.body] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(answer.dripIntervalMs);
 }

@@ -25,13 +25,15 @@ public:
     };
 
     struct Answer {
-        enum class Mode { Reply, Stall, DropMidBody, Close };
+        // Drip: the head at once, then the body one byte every dripIntervalMs.
+        enum class Mode { Reply, Stall, DropMidBody, Close, Drip };
         Mode mode = Mode::Reply;
         int status = 200;
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         int delayMs = 0;
+        int dripIntervalMs = 100;
     };
     using Script = std::function<Answer(const Request&)>;
 
@@ -54,6 +56,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void respond(QPointer<QTcpSocket> socket, const Answer& answer);
+    void drip(QTcpSocket* socket, const Answer& answer);
 
     QTcpServer server;
     Script answerFor;

@@ -60,6 +60,10 @@ private slots:
     void abortEndsCurrentAndQueued();
     void abortFromRequestFinished();
     void unwritableDeviceFailsTheRequest();
+    void compressedBodiesAreNeverAskedFor_data();
+    void compressedBodiesAreNeverAskedFor();
+    void drippingServerMeetsTheDeadline();
+    void downloadsHaveTheirOwnDeadline();
     void httpsModeSpeaksTls();
     void headerLookupIgnoresCase();
 
@@ -368,6 +372,103 @@ void tst_HttpClient::unwritableDeviceFailsTheRequest() {
     QVERIFY(done.wait());
     QCOMPARE(errors.value(failing), HttpClient::DestinationWriteError);
     QCOMPARE(errors.value(next), HttpClient::NoError);
+}
+
+// A server that compresses when asked to, and whose compressed answer is cut or broken: the
+// network layer would deliver it as an empty success. Nothing compressed is asked for, so the
+// invoice arrives whole, in memory or in a file.
+void tst_HttpClient::compressedBodiesAreNeverAskedFor_data() {
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("to a file") << true;
+}
+
+void tst_HttpClient::compressedBodiesAreNeverAskedFor() {
+    QFETCH(bool, toFile);
+    const QByteArray invoice = "<html>facture</html>";
+    server->setScript([&invoice](const RawHttpServer::Request& r) {
+        Answer answer;
+        answer.body = invoice;
+        if (r.headers.value("accept-encoding").contains("gzip")) {
+            answer.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+            answer.body = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03cut", 13);
+        }
+        return answer;
+    });
+    HttpClient client;
+    QHash<int, bool> failed;
+    QByteArray body;
+    connect(&client, &HttpClient::requestFinished, this, [&](int id, bool error) {
+        failed.insert(id, error);
+        if (!toFile)
+            body = client.readAll();
+    });
+    QSignalSpy done(&client, &HttpClient::done);
+    QSignalSpy progress(&client, &HttpClient::dataReadProgress);
+    client.setHost(QStringLiteral("127.0.0.1"), server->port());
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    const int id =
+        client.request(getHeader(QStringLiteral("/invoice")), {}, toFile ? &file : nullptr);
+    QVERIFY(done.wait());
+    QCOMPARE(server->requests().first().headers.value("accept-encoding"), QByteArray("identity"));
+    QCOMPARE(failed.value(id), false);
+    QCOMPARE(toFile ? file.data() : body, invoice);
+    QCOMPARE(progress.last().at(1).toInt(), invoice.size()); // counted against Content-Length
+}
+
+// One byte every 100 ms keeps a transfer alive for ever: only the deadline ends it, and the
+// request queued behind it then runs.
+void tst_HttpClient::drippingServerMeetsTheDeadline() {
+    server->setScript([](const RawHttpServer::Request& r) {
+        Answer answer;
+        answer.body = QByteArray(10000, 'x');
+        if (r.target == "/drip")
+            answer.mode = Answer::Mode::Drip;
+        return answer;
+    });
+    HttpClient client;
+    client.setTransferTimeout(5000);
+    client.setDeadlines(600, 60000);
+    QCOMPARE(client.requestDeadline(), 600);
+    EventLog log(client);
+    QHash<int, HttpClient::Error> errors;
+    connect(&client, &HttpClient::requestFinished, this, [&](int id, bool failed) {
+        errors.insert(id, failed ? client.error() : HttpClient::NoError);
+    });
+    client.setHost(QStringLiteral("127.0.0.1"), server->port());
+    const int dripping = client.request(getHeader(QStringLiteral("/drip")));
+    const int behind = client.request(getHeader(QStringLiteral("/next")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 20000);
+    QCOMPARE(errors.value(dripping), HttpClient::Timeout);
+    QCOMPARE(errors.value(behind), HttpClient::NoError);
+}
+
+void tst_HttpClient::downloadsHaveTheirOwnDeadline() {
+    server->setScript([](const RawHttpServer::Request&) {
+        Answer answer;
+        answer.mode = Answer::Mode::Drip;
+        answer.dripIntervalMs = 40;
+        answer.body = "0123456789012345"; // about 700 ms
+        return answer;
+    });
+    HttpClient client;
+    client.setDeadlines(200, 20000);
+    QHash<int, bool> failed;
+    connect(&client, &HttpClient::requestFinished, this,
+            [&](int id, bool error) { failed.insert(id, error); });
+    QSignalSpy done(&client, &HttpClient::done);
+    client.setHost(QStringLiteral("127.0.0.1"), server->port());
+    QBuffer page;
+    page.open(QIODevice::WriteOnly);
+    const int pageId = client.request(getHeader(QStringLiteral("/page")), {}, &page);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    const int fileId = client.download(getHeader(QStringLiteral("/update.bin")), &file);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(failed.value(pageId), true);
+    QCOMPARE(failed.value(fileId), false);
+    QCOMPARE(file.data(), QByteArray("0123456789012345"));
 }
 
 void tst_HttpClient::httpsModeSpeaksTls() {

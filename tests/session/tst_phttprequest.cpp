@@ -73,6 +73,7 @@ private slots:
     void notFoundIsAnErrorWithItsBody();
     void brokenTransfersFailAndTheQueueGoesOn_data();
     void brokenTransfersFailAndTheQueueGoesOn();
+    void deadlinesComeFromTheSettings();
     void receiverGoneBeforeTheReply();
     void slotThatCannotTakeTheReplyIsRefusedWhenQueued_data();
     void slotThatCannotTakeTheReplyIsRefusedWhenQueued();
@@ -455,6 +456,30 @@ void tst_pHttpRequest::brokenTransfersFailAndTheQueueGoesOn() {
     QCOMPARE(receiver->deliveries.at(1).error, false);
     QCOMPARE(receiver->deliveries.at(1).body, QByteArray("fine"));
     QCOMPARE(fixture->replyFiles(), QStringList());
+}
+
+// A server dripping its answer: a page fails at its deadline, a file read as a download (the
+// program's update) has the longer one. Both come from the settings.
+void tst_pHttpRequest::deadlinesComeFromTheSettings() {
+    RawHttpServer dripping;
+    QVERIFY(dripping.start());
+    dripping.setScript([](const RawHttpServer::Request&) {
+        RawHttpServer::Answer answer;
+        answer.mode = RawHttpServer::Answer::Mode::Drip;
+        answer.dripIntervalMs = 100;
+        answer.body = "0123456789abcdef"; // 1.6 s
+        return answer;
+    });
+    writeSetting(Setting::RequestDeadline, 1);
+    writeSetting(Setting::DownloadDeadline, 30);
+    pHttpRequest* session = fixture->newSession();
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/update.bin").arg(dripping.port()));
+    session->request(receiver.get(), "readBytes", url, QStringLiteral("GET"), ReplyKind::Bytes);
+    session->request(receiver.get(), "readFile", url, QStringLiteral("GET"), ReplyKind::FileName);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->deliveries.size(), 2, 20000);
+    QCOMPARE(receiver->deliveries.at(0).error, true);
+    QCOMPARE(receiver->deliveries.at(1).error, false);
+    QCOMPARE(receiver->deliveries.at(1).body, QByteArray("0123456789abcdef"));
 }
 
 void tst_pHttpRequest::receiverGoneBeforeTheReply() {
