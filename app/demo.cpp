@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "speedtestserver.h"
 
+#include <QDir>
 #include <QTextStream>
 
 namespace {
@@ -64,5 +65,12 @@ void DemoEnvironment::fillProfile() {
                     readSetting(Setting::ImapHost).toString());
     // The demo never sends the first-launch notice on the user's behalf.
     writeSetting(Setting::FirstLaunch, true);
+    // What the demo saves by default stays in the profile: invoices, recordings, dial-up peers
+    // (the start-at-login entry follows throwAwayProfileRoot() by itself).
+    const QString root = profile.path();
+    for (const char* folder : {"Factures", "Enregistrements", "ppp/peers"})
+        QDir(root).mkpath(QLatin1String(folder));
+    writeSetting(Setting::InvoicesPath, QString(root + QStringLiteral("/Factures")));
+    writeSetting(Setting::RecordPath, QString(root + QStringLiteral("/Enregistrements")));
     Options::instance()->sync();
 }

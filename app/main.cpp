@@ -6,6 +6,7 @@
 #include "startup.h"
 #include "terminationsignals.h"
 #include "toolcommands.h"
+#include "uialert.h"
 #include "uimain.h"
 
 #include <QApplication>
@@ -70,6 +71,11 @@ int main(int argc, char* argv[]) {
     platform::quitOnTerminationSignals(&app);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [] { Options::instance()->sync(); }); // the desktop session is ending
+    // Settings may be written from any thread; the message is shown on the GUI thread.
+    setSettingsFailureReporter([&app](const QString& message) {
+        QMetaObject::invokeMethod(
+            &app, [message] { UIAlert::alert(nullptr, message); }, Qt::QueuedConnection);
+    });
 
     std::unique_ptr<DemoEnvironment> demo;
     if (demoWanted) {

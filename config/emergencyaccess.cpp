@@ -3,12 +3,21 @@
 #include "accounts.h"
 #include "dialup.h"
 #include "emergencydial.h"
+#include "options.h"
 #include "settings.h"
 
 #include <QThread>
 
+std::shared_ptr<platform::DialupSystem> systemDialup() {
+    const QString throwAway = throwAwayProfileRoot();
+    if (throwAway.isEmpty())
+        return std::make_shared<platform::LinuxDialupSystem>();
+    return std::make_shared<platform::LinuxDialupSystem>(QStringLiteral("/dev"),
+                                                         throwAway + QStringLiteral("/ppp/peers"));
+}
+
 EmergencyAccess::EmergencyAccess(QObject* parent)
-    : EmergencyAccess(std::make_shared<platform::LinuxDialupSystem>(), parent) {}
+    : EmergencyAccess(systemDialup(), parent) {}
 
 EmergencyAccess::EmergencyAccess(std::shared_ptr<platform::DialupSystem> system, QObject* parent)
     : QObject(parent)

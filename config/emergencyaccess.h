@@ -11,6 +11,10 @@ namespace platform {
 class DialupSystem;
 }
 
+// The system's modems and pppd peers folder; in the demo the peers are kept in its throw-away
+// profile, never in the system's folder.
+std::shared_ptr<platform::DialupSystem> systemDialup();
+
 // What the configuration dialog's emergency button does. The dial runs on a worker thread
 // and may take up to dialTimeout(); the window stays responsive, and finished() tells the
 // outcome. When the dial fails, the background connection (pon) is started, or stopped (poff)

@@ -41,7 +41,7 @@ const QList<UIConfigure::LineKind>& UIConfigure::lineKinds() {
 }
 
 UIConfigure::UIConfigure(QWidget* parent)
-    : UIConfigure(std::make_shared<platform::LinuxDialupSystem>(), parent) {}
+    : UIConfigure(systemDialup(), parent) {}
 
 UIConfigure::UIConfigure(std::shared_ptr<platform::DialupSystem> dialup, QWidget* parent)
     : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)

@@ -1,18 +1,19 @@
 #include "options.h"
 
 #include "autostart.h"
+#include "profilefiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <atomic>
 
 namespace {
 
@@ -24,30 +25,31 @@ QString& userDataPathOverride() {
     return path;
 }
 
+// Who tells the user that settings cannot be written, and whether it was told this run.
+struct FailureReporting {
+    std::function<void(const QString&)> reporter;
+    std::atomic_bool told = false;
+};
+
+FailureReporting& failureReporting() {
+    static FailureReporting reporting;
+    return reporting;
+}
+
 // The file holds passwords under a reversible transformation, so nobody else may read it:
 // the folder is made 0700 and the file 0600 before the first write (QSettings would create
-// it 0644, and later saves keep whatever mode the file has).
-bool makePrivateFolder(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    const QDir parent = info.dir();
-    if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
-        return false;
-    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void createPrivateFile(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
-
+// it 0644, and later saves keep whatever mode the file has), and loose modes left by other
+// programs or earlier versions are tightened each time the file is opened.
 QString settingsFilePath() {
-    const QString path = QStringLiteral("%1/%2.ini").arg(userDataPath(), kApplicationName);
+    const QString folder = userDataPath();
+    if (folder.isEmpty())
+        return QString(); // no home: nothing can be kept, and nothing lands in "/"
+    const QString path = QStringLiteral("%1/%2.ini").arg(folder, kApplicationName);
     if (!QFileInfo::exists(path))
         createPrivateFile(path);
+    if (folder != userHomePath()) // the home itself, when it stands in, is not ours to change
+        keepPrivate(folder);
+    keepPrivate(path);
     return path;
 }
 
@@ -115,6 +117,50 @@ Options::Options(QObject* parent)
     keepDamagedCopy(*this);
 }
 
+// QSettings writes what is pending as it is destroyed.
+Options::~Options() {
+    prepareWrite();
+}
+
+void Options::sync() {
+    prepareWrite();
+    QSettings::sync();
+    reportWriteFailure();
+}
+
+bool Options::event(QEvent* event) {
+    if (event->type() != QEvent::UpdateRequest) // QSettings writes on this one
+        return QSettings::event(event);
+    prepareWrite();
+    const bool handled = QSettings::event(event);
+    reportWriteFailure();
+    return handled;
+}
+
+void Options::prepareWrite() {
+    const QString path = fileName();
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return;
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    createPrivateFile(path);
+}
+
+void Options::reportWriteFailure() {
+    // The status keeps the first error it met: one report per settings object is enough.
+    if (status() != QSettings::AccessError || writeFailureSeen)
+        return;
+    writeFailureSeen = true;
+    qWarning("The settings file %s cannot be written", qPrintable(fileName()));
+    FailureReporting& reporting = failureReporting();
+    if (!reporting.reporter || reporting.told.exchange(true))
+        return;
+    const QString where = fileName().isEmpty() ? QStringLiteral("votre dossier personnel")
+                                               : QStringLiteral("« %1 »").arg(fileName());
+    reporting.reporter(QStringLiteral("Kivano ne peut pas enregistrer ses réglages dans %1 : "
+                                      "vos comptes et vos choix ne seront pas conservés.")
+                           .arg(where));
+}
+
 QPointer<Options>& Options::shared() {
     static QPointer<Options> object;
     return object;
@@ -132,20 +178,39 @@ void Options::releaseInstance() {
 
 QString userDataPath() {
     const QString& forced = userDataPathOverride();
-    const QString path =
-        forced.isEmpty() ? QDir::homePath() + QStringLiteral("/.") + kApplicationName : forced;
+    const QString home = userHomePath();
+    if (forced.isEmpty() && home.isEmpty()) {
+        qWarning("No home folder: settings cannot be kept");
+        return QString();
+    }
+    const QString path = forced.isEmpty() ? home + QStringLiteral("/.") + kApplicationName : forced;
     if (makePrivateFolder(path))
         return path;
     qWarning("Could not create the folder %s; using the home folder", qPrintable(path));
-    return QDir::homePath();
+    return home;
 }
 
 void setUserDataPathOverride(const QString& path) {
     userDataPathOverride() = path;
 }
 
+QString throwAwayProfileRoot() {
+    const QString& forced = userDataPathOverride();
+    return forced.isEmpty() ? QString() : QFileInfo(forced).absolutePath();
+}
+
+void setSettingsFailureReporter(std::function<void(const QString& message)> reporter) {
+    FailureReporting& reporting = failureReporting();
+    reporting.reporter = std::move(reporter);
+    reporting.told = false;
+}
+
 void setAutoStart(bool enabled) {
-    platform::setAutostartEntry(enabled, QCoreApplication::applicationFilePath());
+    const QString root = throwAwayProfileRoot();
+    platform::setAutostartEntry(enabled, QCoreApplication::applicationFilePath(),
+                                root.isEmpty()
+                                    ? platform::autostartEntryPath()
+                                    : root + QStringLiteral("/.config/autostart/Kivano.desktop"));
 }
 
 bool openUrl(const QString& url) {

@@ -17,23 +17,34 @@ QString autostartEntryPath() {
 QString desktopExecArgument(const QString& argument) {
     QString quoted;
     for (const QChar c : argument) {
+        // A desktop entry has no way to write these; the three below have escapes.
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t' && c != u'\r') || c == u'\x7f')
+            return QString();
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
     }
-    // In an Exec value a literal percent sign is written twice, and the quoted string's
-    // backslashes are escaped once more by the desktop-entry string rules.
+    // In an Exec value a literal percent sign is written twice; then the desktop-entry string
+    // rules escape the quoted string's backslashes once more, and line breaks and tabs, which
+    // would otherwise start lines of their own.
     quoted.replace(u'%', QStringLiteral("%%"));
     quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'\n', QStringLiteral("\\n"));
+    quoted.replace(u'\t', QStringLiteral("\\t"));
+    quoted.replace(u'\r', QStringLiteral("\\r"));
     return u'"' + quoted + u'"';
 }
 
-void setAutostartEntry(bool enabled, const QString& executablePath) {
-    const QString path = autostartEntryPath();
+void setAutostartEntry(bool enabled, const QString& executablePath, const QString& path) {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         qWarning("Could not remove the autostart entry %s", qPrintable(path));
     if (!enabled)
         return;
+    const QString exec = desktopExecArgument(executablePath);
+    if (exec.isEmpty()) {
+        qWarning("The program's path holds control characters: no autostart entry written");
+        return;
+    }
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -49,7 +60,7 @@ void setAutostartEntry(bool enabled, const QString& executablePath) {
                                          "Icon=kivano\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(desktopExecArgument(executablePath));
+                              .arg(exec);
     file.write(entry.toUtf8());
     if (!file.commit())
         qWarning("Could not write the autostart entry %s", qPrintable(path));

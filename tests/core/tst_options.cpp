@@ -1,5 +1,6 @@
 #include "autostart.h"
 #include "options.h"
+#include "profilefiles.h"
 #include "settings.h"
 #include "testhome.h"
 
@@ -8,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestOptions : public QObject {
     Q_OBJECT
@@ -39,6 +44,110 @@ private slots:
         QCOMPARE(QFileInfo(home.iniPath()).permissions() & 0x0777, QFile::Permissions(0x0600));
         TestHome::reloadOptions();
         QCOMPARE(readSetting(Setting::FirstLaunch).toBool(), true);
+    }
+
+    // An earlier version, another program or a restored backup may have left them readable.
+    void looseModesAreTightenedOnOpen() {
+        TestHome home;
+        QVERIFY(QDir().mkdir(home.dataPath()));
+        writeFile(home.iniPath(), "[Kivano]\nOptions\\AutoStartMode=1\n");
+        QVERIFY(QFile::setPermissions(home.dataPath(), QFile::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(home.iniPath(), QFile::Permissions(0x6644)));
+        TestHome::reloadOptions();
+        QCOMPARE(readSetting(Setting::AutoStartMode).toInt(), 1);
+        QCOMPARE(QFileInfo(home.dataPath()).permissions() & 0x0777, QFile::Permissions(0x0700));
+        QCOMPARE(QFileInfo(home.iniPath()).permissions() & 0x0777, QFile::Permissions(0x0600));
+    }
+
+    void fileRemovedDuringARunComesBackPrivate() {
+        TestHome home;
+        writeSetting(Setting::AutoStartMode, 1);
+        Options::instance()->sync();
+        QVERIFY(QFile::remove(home.iniPath()));
+        writeSetting(Setting::AutoStartMode, 2);
+        Options::instance()->sync();
+        QCOMPARE(QFileInfo(home.iniPath()).permissions() & 0x0777, QFile::Permissions(0x0600));
+
+        // The same when QSettings writes on its own, from the event loop, into a removed folder.
+        QVERIFY(QDir(home.dataPath()).removeRecursively());
+        writeSetting(Setting::AutoStartMode, 0);
+        QTRY_VERIFY(QFileInfo::exists(home.iniPath()));
+        QCOMPARE(QFileInfo(home.dataPath()).permissions() & 0x0777, QFile::Permissions(0x0700));
+        QCOMPARE(QFileInfo(home.iniPath()).permissions() & 0x0777, QFile::Permissions(0x0600));
+    }
+
+    void someoneElsesFileIsLeftAsItIsWithAWarning() {
+        if (::geteuid() != 0)
+            QSKIP("Giving a file to another user needs root");
+        TestHome home;
+        QVERIFY(QDir().mkdir(home.dataPath()));
+        writeFile(home.iniPath(), "");
+        QVERIFY(QFile::setPermissions(home.iniPath(), QFile::Permissions(0x6644)));
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QCOMPARE(
+            ::chown(QFile::encodeName(home.iniPath()).constData(), nobody->pw_uid, nobody->pw_gid),
+            0);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("belongs to another user")));
+        TestHome::reloadOptions();
+        Options::instance();
+        QCOMPARE(QFileInfo(home.iniPath()).permissions() & 0x0777, QFile::Permissions(0x0644));
+    }
+
+    void unwritableSettingsAreToldOncePerRun() {
+        TestHome home;
+        QStringList told;
+        setSettingsFailureReporter([&told](const QString& message) { told << message; });
+        // A plain file where the home's parent should be: neither the folder nor the file
+        // can be made, whoever runs the test.
+        writeFile(home.path() + QStringLiteral("/blocked"), "");
+        qputenv("HOME", QFile::encodeName(home.path() + QStringLiteral("/blocked/home")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not create")));
+        TestHome::reloadOptions();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be written")));
+        writeSetting(Setting::AutoStartMode, 1);
+        Options::instance()->sync();
+        writeSetting(Setting::AutoStartMode, 2);
+        Options::instance()->sync();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("ne peut pas enregistrer")),
+                 qPrintable(told.first()));
+
+        // A new settings object in the same run fails the same way without a second message.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not create")));
+        TestHome::reloadOptions();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be written")));
+        writeSetting(Setting::AutoStartMode, 3);
+        Options::instance()->sync();
+        QCOMPARE(told.size(), 1);
+        setSettingsFailureReporter(nullptr);
+    }
+
+    void homeIsNeverTheRootFolder_data() {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("root") << QByteArray("/") << true;
+        QTest::newRow("relative") << QByteArray("somewhere") << true;
+    }
+
+    // Without a usable HOME the password database says where the home is; the settings file
+    // must not become /Kivano.ini. (Only paths are looked at: nothing is created there.)
+    void homeIsNeverTheRootFolder() {
+        QFETCH(QByteArray, home);
+        QFETCH(bool, set);
+        TestHome testHome;
+        if (set)
+            qputenv("HOME", home);
+        else
+            qunsetenv("HOME");
+        const passwd* entry = ::getpwuid(::getuid());
+        QVERIFY(entry);
+        const QString expected = QString::fromLocal8Bit(entry->pw_dir);
+        QCOMPARE(userHomePath(), expected == QStringLiteral("/") ? QString() : expected);
+        QVERIFY(userHomePath() != QStringLiteral("/"));
     }
 
     void roundTripOfEveryKey() {
@@ -202,12 +311,36 @@ private slots:
                                 << "\"/opt/\\\\$x/kivano\"";
         QTest::newRow("quote") << "/opt/a\"b/kivano"
                                << "\"/opt/a\\\\\"b/kivano\"";
+        QTest::newRow("line feed") << "/opt/a\nX-Evil=1/kivano"
+                                   << "\"/opt/a\\nX-Evil=1/kivano\"";
+        QTest::newRow("tab and carriage return") << "/opt/a\tb\rc/kivano"
+                                                 << "\"/opt/a\\tb\\rc/kivano\"";
+        QTest::newRow("other control") << QStringLiteral("/opt/a\x01"
+                                                         "b/kivano")
+                                       << QString();
     }
 
     void autostartExecQuoting() {
         QFETCH(QString, path);
         QFETCH(QString, exec);
         QCOMPARE(platform::desktopExecArgument(path), exec);
+    }
+
+    // A path holding line breaks must not add lines (keys) of its own to the entry.
+    void autostartEntryKeepsItsLines() {
+        TestHome home;
+        const QString entry = home.path() + QStringLiteral("/autostart/Kivano.desktop");
+        platform::setAutostartEntry(true, QStringLiteral("/opt/a\nHidden=true\r\nX=1\t/kivano"),
+                                    entry);
+        const QList<QByteArray> lines = readFile(entry).split('\n');
+        QCOMPARE(lines.size(), 9); // eight lines and the final line end
+        for (const QByteArray& line : lines)
+            QVERIFY2(!line.startsWith("Hidden") && !line.startsWith("X="), line.constData());
+        QVERIFY(lines.contains("Exec=\"/opt/a\\nHidden=true\\r\\nX=1\\t/kivano\""));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("control")));
+        platform::setAutostartEntry(true, QStringLiteral("/opt/a\x01/kivano"), entry);
+        QVERIFY(!QFileInfo::exists(entry));
     }
 };
 
