@@ -81,8 +81,11 @@ void EmergencyAccess::dialEnded(int result, const QString& userName, const QStri
 QString EmergencyAccess::startOrStopFallback(const QString& userName, const QString& password) {
     const QString peer = QLatin1String(platform::EmergencyPeer);
     if (!readSetting(Setting::Secours).toBool()) {
-        if (!system->startDetached(QStringLiteral("pon"), {peer, QStringLiteral("user"), userName,
-                                                           QStringLiteral("password"), password}))
+        // pon hands what follows the peer's name on to pppd.
+        if (!system->startDetached(QStringLiteral("pon"),
+                                   QStringList{peer} +
+                                       EmergencyDialer::credentialArguments(userName),
+                                   password.toLocal8Bit()))
             return QStringLiteral("Impossible de lancer la connexion de secours");
         writeSetting(Setting::Secours, true);
     } else {

@@ -17,6 +17,14 @@ bool writeWhole(const QString& path, const QString& text) {
     return true;
 }
 
+// A peer we wrote when the password still went on pppd's command line: the dial would fail
+// with it, so it is written again. Anybody else's peer is left alone.
+bool isOutdatedOwnPeer(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           platform::isOutdatedEmergencyPeer(QString::fromUtf8(file.read(64 * 1024)));
+}
+
 QString lastLine(const QString& output) {
     const QStringList lines = output.trimmed().split(u'\n');
     return lines.constLast().trimmed();
@@ -38,7 +46,7 @@ QString EmergencyDialer::findDialupDevice() const {
 void EmergencyDialer::ensurePeer(const QString& device) const {
     const QString folder = system->peersFolder();
     const QString peerPath = folder + u'/' + QLatin1String(platform::EmergencyPeer);
-    if (QFileInfo::exists(peerPath))
+    if (QFileInfo::exists(peerPath) && !isOutdatedOwnPeer(peerPath))
         return;
 
     // Both values end up in files pppd, chat and a shell read: refuse what would need quoting.
@@ -63,20 +71,24 @@ bool EmergencyDialer::dialEmergency(const QString& userName, const QString& pass
                                     const QString& device) const {
     ensurePeer(device);
     // With updetach pppd ends once the link is up (exit code 0) or has failed (any other
-    // code), and leaves the connection running in the background.
-    const QStringList arguments = {QStringLiteral("call"),
-                                   QLatin1String(platform::EmergencyPeer),
-                                   QStringLiteral("updetach"),
-                                   QStringLiteral("user"),
-                                   userName,
-                                   QStringLiteral("password"),
-                                   password};
+    // code), and leaves the connection running in the background. The password goes on a
+    // pipe: on the command line every user of the machine would see it.
     QString output;
-    const int code = system->runAndWait(QStringLiteral("pppd"), arguments, timeoutMs, &output);
+    const QStringList arguments =
+        QStringList{QStringLiteral("call"), QLatin1String(platform::EmergencyPeer),
+                    QStringLiteral("updetach")} +
+        credentialArguments(userName);
+    const int code = system->runAndWait(QStringLiteral("pppd"), arguments, timeoutMs, &output,
+                                        password.toLocal8Bit());
     if (code != 0)
         qWarning().nospace() << "Emergency dial failed (pppd exit code " << code
                              << "): " << lastLine(output);
     return code == 0;
+}
+
+QStringList EmergencyDialer::credentialArguments(const QString& userName) {
+    return {QStringLiteral("user"), userName, QStringLiteral("passwordfd"),
+            QLatin1String(platform::SecretDescriptor)};
 }
 
 int EmergencyDialer::connectEmergency(const QString& userName, const QString& password) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,8 +27,13 @@ public:
     // NoDevice, Dialled or DialFailed.
     int connectEmergency(const QString& userName, const QString& password) const;
 
-    // Writes the peer and its chat script unless a peer of that name is there already.
+    // Writes the peer and its chat script unless a peer of that name is there already (one
+    // of ours that took the password on the command line is written again).
     void ensurePeer(const QString& device) const;
+
+    // The user name and password as pppd (or pon, which hands them on) takes them: the
+    // password is read from the descriptor that stands for platform::SecretDescriptor.
+    static QStringList credentialArguments(const QString& userName);
 
 private:
     std::shared_ptr<platform::DialupSystem> system;

@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -27,6 +31,57 @@ QString mmcliValue(const QString& output, const QRegularExpression& line) {
     const QRegularExpressionMatch match = line.match(output);
     return match.hasMatch() ? unquoted(match.captured(1)) : QString();
 }
+
+// A pipe holding a secret, whose reading end one child process inherits. The secret is short:
+// the pipe's buffer takes it whole, and its writing end is closed at once, so the reader sees
+// the end of the secret. Both ends are close-on-exec here; only the child's copy is not.
+class SecretPipe {
+public:
+    explicit SecretPipe(const QByteArray& secret) {
+        int ends[2];
+        if (secret.size() > 4096 || ::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        qsizetype written = 0;
+        while (written < secret.size()) {
+            const ssize_t n =
+                ::write(ends[1], secret.constData() + written, size_t(secret.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::close(ends[1]);
+        if (written == secret.size())
+            readEnd = ends[0];
+        else
+            ::close(ends[0]);
+    }
+    ~SecretPipe() {
+        if (readEnd >= 0)
+            ::close(readEnd);
+    }
+    SecretPipe(const SecretPipe&) = delete;
+    SecretPipe& operator=(const SecretPipe&) = delete;
+
+    bool isValid() const { return readEnd >= 0; }
+
+    // The arguments with the descriptor's number in place of SecretDescriptor, and a process
+    // whose child keeps the descriptor open across exec.
+    QStringList argumentsFor(const QStringList& arguments) const {
+        QStringList filled = arguments;
+        filled.replaceInStrings(QLatin1String(SecretDescriptor), QString::number(readEnd));
+        return filled;
+    }
+    void handTo(QProcess& process) const {
+        const int descriptor = readEnd;
+        process.setChildProcessModifier([descriptor] { ::fcntl(descriptor, F_SETFD, 0); });
+    }
+    // For a detached start, which runs no child modifier: the descriptor stays inheritable
+    // until this pipe is destroyed, right after the start.
+    void makeInheritable() const { ::fcntl(readEnd, F_SETFD, 0); }
+
+private:
+    int readEnd = -1;
+};
 
 // Waits for the end of a process that was asked to stop, killing it if it does not comply.
 void stop(QProcess& process) {
@@ -85,7 +140,7 @@ QStringList LinuxDialupSystem::modemManagerDevices() {
 }
 
 int LinuxDialupSystem::runAndWait(const QString& program, const QStringList& arguments,
-                                  int timeoutMs, QString* output) {
+                                  int timeoutMs, QString* output, const QByteArray& secret) {
     const QString path = findProgram(program);
     if (path.isEmpty())
         return -1;
@@ -93,7 +148,16 @@ int LinuxDialupSystem::runAndWait(const QString& program, const QStringList& arg
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(path, arguments, QIODevice::ReadOnly);
+    std::optional<SecretPipe> pipe;
+    QStringList filled = arguments;
+    if (!secret.isEmpty()) {
+        pipe.emplace(secret);
+        if (!pipe->isValid())
+            return -1;
+        pipe->handTo(process);
+        filled = pipe->argumentsFor(arguments);
+    }
+    process.start(path, filled, QIODevice::ReadOnly);
     bool ended = process.waitForStarted(int(deadline.remainingTime())) &&
                  process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)));
     if (!ended && process.state() != QProcess::NotRunning)
@@ -105,9 +169,24 @@ int LinuxDialupSystem::runAndWait(const QString& program, const QStringList& arg
     return process.exitCode();
 }
 
-bool LinuxDialupSystem::startDetached(const QString& program, const QStringList& arguments) {
+bool LinuxDialupSystem::startDetached(const QString& program, const QStringList& arguments,
+                                      const QByteArray& secret) {
     const QString path = findProgram(program);
-    return !path.isEmpty() && QProcess::startDetached(path, arguments);
+    if (path.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    std::optional<SecretPipe> pipe;
+    if (!secret.isEmpty()) {
+        pipe.emplace(secret);
+        if (!pipe->isValid())
+            return false;
+        pipe->makeInheritable();
+        process.setArguments(pipe->argumentsFor(arguments));
+    }
+    return process.startDetached();
 }
 
 QStringList mmcliModemPaths(const QString& listOutput) {
@@ -181,10 +260,21 @@ bool isDevicePath(const QString& path) {
     return path.startsWith(QStringLiteral("/dev/")) && isPlainPath(path);
 }
 
+namespace {
+
+const QString kPeerHeading = QStringLiteral("# Emergency dial-up access, written by Kivano.\n");
+const QString kPasswordPlugin = QStringLiteral("plugin passwordfd.so\n");
+
+} // namespace
+
+bool isOutdatedEmergencyPeer(const QString& peerText) {
+    return peerText.startsWith(kPeerHeading) && !peerText.contains(kPasswordPlugin);
+}
+
 QString emergencyPeerText(const QString& device, const QString& chatScriptPath) {
     Q_ASSERT(isDevicePath(device) && isPlainPath(chatScriptPath));
-    // The user name and password are given on pppd's command line when dialling.
-    return QStringLiteral("# Emergency dial-up access, written by Kivano.\n") + device +
+    // The user name is given on pppd's command line when dialling, the password on a pipe.
+    return kPeerHeading + device +
            QStringLiteral("\n"
                           "115200\n"
                           "modem\n"
@@ -194,9 +284,9 @@ QString emergencyPeerText(const QString& device, const QString& chatScriptPath) 
                           "noipdefault\n"
                           "defaultroute\n"
                           "usepeerdns\n"
-                          "hide-password\n"
-                          "connect \"/usr/sbin/chat -v -f ") +
-           chatScriptPath + QStringLiteral("\"\n");
+                          "hide-password\n") +
+           kPasswordPlugin + QStringLiteral("connect \"/usr/sbin/chat -v -f ") + chatScriptPath +
+           QStringLiteral("\"\n");
 }
 
 QString emergencyChatScriptText(const QString& dialString) {

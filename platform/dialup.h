@@ -9,6 +9,10 @@ namespace platform {
 inline constexpr char EmergencyPeer[] = "KivanoSecours";
 inline constexpr char EmergencyChatScript[] = "KivanoSecours.chat";
 
+// In the arguments of a program given a secret, stands for the number of the descriptor it
+// reads the secret from.
+inline constexpr char SecretDescriptor[] = "{secret-descriptor}";
+
 // What the emergency dial-up access needs from the system: the modems, the folder pppd reads
 // its peers from, and a way to run commands. Calls may come from a worker thread, one at a
 // time; startDetached comes from the GUI thread.
@@ -23,10 +27,14 @@ public:
     // Runs a program directly (no shell) and waits at most `timeoutMs` for it to end. Returns
     // its exit code, or -1 when it could not start, crashed or ran out of time (it is then
     // stopped). `output` receives what it printed, standard output and error merged.
+    // A `secret` (a password) never goes on the command line, where every user of the machine
+    // sees it: the program reads it, up to its end, from an inherited pipe whose descriptor
+    // number replaces the argument SecretDescriptor.
     virtual int runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
-                           QString* output) = 0;
-    // Starts a program that outlives us; false when it could not be started.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+                           QString* output, const QByteArray& secret = QByteArray()) = 0;
+    // Starts a program that outlives us; false when it could not be started. `secret` as above.
+    virtual bool startDetached(const QString& program, const QStringList& arguments,
+                               const QByteArray& secret = QByteArray()) = 0;
 };
 
 // ModemManager's modems through mmcli when it answers, then the serial modem devices.
@@ -40,8 +48,9 @@ public:
     QStringList modemDevices() override;
     QString peersFolder() override { return peers; }
     int runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
-                   QString* output) override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
+                   QString* output, const QByteArray& secret = QByteArray()) override;
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       const QByteArray& secret = QByteArray()) override;
 
     // Absolute path of a program, empty when it is not installed.
     virtual QString findProgram(const QString& name) const;
@@ -77,7 +86,12 @@ bool isPlainPath(const QString& path);
 // A plain path under /dev.
 bool isDevicePath(const QString& path);
 
+// The peer loads pppd's passwordfd plugin (a privileged option, allowed in a peer file): the
+// dial gives the password on a pipe (passwordfd N), never on the command line.
 QString emergencyPeerText(const QString& device, const QString& chatScriptPath);
+// Whether a peer's text is one written by an earlier Kivano, which took the password on the
+// command line: it is written again.
+bool isOutdatedEmergencyPeer(const QString& peerText);
 QString emergencyChatScriptText(const QString& dialString);
 
 } // namespace platform

@@ -16,6 +16,7 @@ public:
         QString program;
         QStringList arguments;
         int timeoutMs = 0;
+        QByteArray secret; // what the program would read from its pipe
     };
 
     // Set before a dial starts; read from the dialling thread.
@@ -29,8 +30,8 @@ public:
     QString peersFolder() override { return folder; }
 
     int runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
-                   QString* output) override {
-        record(runs, {program, arguments, timeoutMs});
+                   QString* output, const QByteArray& secret = QByteArray()) override {
+        record(runs, {program, arguments, timeoutMs, secret});
         if (output)
             output->clear();
         if (neverAnswers) {
@@ -45,8 +46,9 @@ public:
         return dialExitCode;
     }
 
-    bool startDetached(const QString& program, const QStringList& arguments) override {
-        record(detached, {program, arguments, 0});
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       const QByteArray& secret = QByteArray()) override {
+        record(detached, {program, arguments, 0, secret});
         return detachedStarts;
     }
 

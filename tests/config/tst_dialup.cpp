@@ -46,7 +46,7 @@ public:
         return name == QStringLiteral("mmcli") && !hasMmcli ? QString() : u"/usr/bin/" + name;
     }
     int runAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
-                   QString* output) override {
+                   QString* output, const QByteArray& = QByteArray()) override {
         calls << program + u' ' + arguments.join(u' ');
         if (timeoutMs != MmcliTimeoutMs || program != QStringLiteral("mmcli") ||
             arguments.value(0) != QStringLiteral("-K"))
@@ -203,6 +203,35 @@ private slots:
         // Stopped long before it would have ended by itself.
         QVERIFY(clock.elapsed() < 30000);
         QCOMPARE(output, QStringLiteral("dialling\n"));
+    }
+
+    // A real child reads the secret from the inherited pipe; the command line holds only the
+    // descriptor's number.
+    void secretReachesTheProgramOnAPipe() {
+        platform::LinuxDialupSystem system;
+        const QByteArray secret = "p@ss w0rd €";
+        const QString readSecret = QStringLiteral("printf '%s|' \"$0\"; cat <&\"$1\"");
+        QString output;
+        QCOMPARE(system.runAndWait(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"), readSecret, QStringLiteral("args"),
+                                    QLatin1String(platform::SecretDescriptor)},
+                                   10000, &output, secret),
+                 0);
+        QCOMPARE(output.toUtf8(), "args|" + secret);
+
+        // The same for a program that outlives us.
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("secret"));
+        QVERIFY(system.startDetached(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("cat <&\"$1\" > \"$2\".part && mv \"$2\".part \"$2\""),
+             QStringLiteral("sh"), QLatin1String(platform::SecretDescriptor), out},
+            secret));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), secret);
     }
 };
 

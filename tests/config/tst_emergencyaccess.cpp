@@ -46,14 +46,13 @@ struct Bench {
     }
 };
 
-QStringList pppdArguments(const QString& user, const QString& password) {
-    return {QStringLiteral("call"),
-            Peer,
-            QStringLiteral("updetach"),
-            QStringLiteral("user"),
-            user,
-            QStringLiteral("password"),
-            password};
+const QString SecretArgument = QLatin1String(platform::SecretDescriptor);
+
+// The password itself never appears: pppd reads it from a pipe.
+QStringList pppdArguments(const QString& user) {
+    return {QStringLiteral("call"), Peer, QStringLiteral("updetach"),
+            QStringLiteral("user"), user, QStringLiteral("passwordfd"),
+            SecretArgument};
 }
 
 } // namespace
@@ -78,6 +77,7 @@ private slots:
         const QByteArray connectLine =
             "connect \"/usr/sbin/chat -v -f " + bench.chatPath().toUtf8() + "\"\n";
         QVERIFY(peer.contains(connectLine));
+        QVERIFY(peer.contains("\nplugin passwordfd.so\n"));
         QVERIFY(!peer.contains("user"));
         QVERIFY(chat.contains("\nOK ATDT0860922000\nCONNECT ''\n"));
         QVERIFY(chat.startsWith("ABORT BUSY\n"));
@@ -89,6 +89,33 @@ private slots:
         QCOMPARE(readFile(bench.peerPath()), peer);
         QCOMPARE(readFile(bench.chatPath()), chat);
         QCOMPARE(bench.fake->runsSoFar().size(), 2);
+    }
+
+    // A peer written when the password went on the command line cannot take it from a pipe:
+    // ours is written again, anybody else's is left as it is.
+    void outdatedOwnPeerIsWrittenAgain_data() {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("ours, before passwordfd")
+            << QByteArray("# Emergency dial-up access, written by Kivano.\n/dev/ttyACM0\n"
+                          "115200\nnoauth\nhide-password\nconnect \"/usr/sbin/chat\"\n")
+            << true;
+        QTest::newRow("somebody else's") << QByteArray("/dev/ttyS0\n57600\nnoauth\n") << false;
+    }
+
+    void outdatedOwnPeerIsWrittenAgain() {
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, rewritten);
+        Bench bench;
+        QFile peer(bench.peerPath());
+        QVERIFY(peer.open(QIODevice::WriteOnly));
+        peer.write(existing);
+        peer.close();
+        QCOMPARE(bench.click(QStringLiteral("ivy"), QStringLiteral("pw")), 1);
+        const QByteArray now = readFile(bench.peerPath());
+        QCOMPARE(now == existing, !rewritten);
+        if (rewritten)
+            QVERIFY(now.contains("\nplugin passwordfd.so\n"));
     }
 
     void resultOfAClick_data() {
@@ -133,8 +160,8 @@ private slots:
         QCOMPARE(runs.size(), dials);
         if (dials) {
             QCOMPARE(runs[0].program, QStringLiteral("pppd"));
-            QCOMPARE(runs[0].arguments,
-                     pppdArguments(QStringLiteral("bob"), QStringLiteral("secret")));
+            QCOMPARE(runs[0].arguments, pppdArguments(QStringLiteral("bob")));
+            QCOMPARE(runs[0].secret, QByteArray("secret"));
             QCOMPARE(runs[0].timeoutMs, 1234);
         } else {
             // Without a device nothing is written either.
@@ -146,7 +173,8 @@ private slots:
             QCOMPARE(detached[0].program, fallback);
             QCOMPARE(detached[0].arguments,
                      (QStringList{Peer, QStringLiteral("user"), QStringLiteral("bob"),
-                                  QStringLiteral("password"), QStringLiteral("secret")}));
+                                  QStringLiteral("passwordfd"), SecretArgument}));
+            QCOMPARE(detached[0].secret, QByteArray("secret"));
         }
     }
 
@@ -164,13 +192,16 @@ private slots:
         QCOMPARE(readSetting(Setting::Secours).toBool(), false);
 
         const QString user = QStringLiteral("carole");
-        for (const auto& run : bench.fake->runsSoFar())
-            QCOMPARE(run.arguments, pppdArguments(user, user));
+        for (const auto& run : bench.fake->runsSoFar()) {
+            QCOMPARE(run.arguments, pppdArguments(user));
+            QCOMPARE(run.secret, user.toUtf8());
+        }
         const auto detached = bench.fake->detachedSoFar();
         QCOMPARE(detached.size(), 2);
         QCOMPARE(detached[0].program, QStringLiteral("pon"));
-        QCOMPARE(detached[0].arguments, (QStringList{Peer, QStringLiteral("user"), user,
-                                                     QStringLiteral("password"), user}));
+        QCOMPARE(detached[0].arguments,
+                 (QStringList{Peer, QStringLiteral("user"), user, QStringLiteral("passwordfd"),
+                              SecretArgument}));
         QCOMPARE(detached[1].program, QStringLiteral("poff"));
         QCOMPARE(detached[1].arguments, QStringList{Peer});
         QCOMPARE(spy.at(0).at(1).toString(), QString());
