@@ -1,5 +1,6 @@
 #include "extractcommand.h"
 
+#include "notifyextract.h"
 #include "pageextract.h"
 #include "routerviews.h"
 #include "toolextract.h"
@@ -10,5 +11,6 @@ ExtractKinds allExtractKinds() {
     kinds += accountPageExtractKinds();
     kinds += routerExtractKinds();
     kinds += toolExtractKinds();
+    kinds += notifyExtractKinds();
     return kinds;
 }

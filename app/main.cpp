@@ -96,6 +96,8 @@ int main(int argc, char* argv[]) {
     const QPointer<UIMain> window = startKivano();
     QObject::connect(&single, &SingleInstance::raiseRequested, window, &UIMain::bringToFront);
 
+    startBackgroundWork(window);
+
     const int code = app.exec();
     finishKivano(window);
     return code; // then the lock is released and the demo profile removed

@@ -1,8 +1,11 @@
 #include "startup.h"
 
 #include "options.h"
+#include "notify.h"
 #include "phttprequest.h"
 #include "settings.h"
+#include "threadkivanoinformations.h"
+#include "threadregistry.h"
 #include "uimain.h"
 
 #include <QApplication>
@@ -51,7 +54,8 @@ UIMain* startKivano() {
 
 void finishKivano(UIMain* window) {
     // Background threads stop first, while the windows and the session they report to still
-    // exist: the thread registry's stop-and-delete-all is called here.
+    // exist.
+    ThreadRegistry::deleteAll();
 
     // Windows that do not hang on the main window (an alert raised with no window open) go
     // first; the main window takes its own with it. Some write the settings as they go.
@@ -64,4 +68,14 @@ void finishKivano(UIMain* window) {
         delete other.data();
     delete window;
     Options::instance()->sync();
+}
+
+void startBackgroundWork(UIMain* window) {
+    Notify* notify = Notify::instance(nullptr);
+    notify->setWindow(window);
+    ThreadKivanoInformations* poller = ThreadKivanoInformations::instance();
+    poller->setSessionOwner(window);
+    ThreadRegistry::registerThread(poller);
+    connectToNotify(poller, notify);
+    ThreadRegistry::startAll();
 }

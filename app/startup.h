@@ -11,3 +11,6 @@ UIMain* startKivano();
 // stops, every window goes (the main window last, with the tray icon and the console session),
 // and the settings reach the disk.
 void finishKivano(UIMain* window);
+// The notification dispatcher, then the background threads registered, connected to it and
+// started. Requests go through the main window's session.
+void startBackgroundWork(UIMain* window);

@@ -21,6 +21,8 @@ const QString rooterwifi = QStringLiteral(":/rooterwifi/Pictures/rooterwifi/");
 const QString testdebit = QStringLiteral(":/testdebit/Pictures/testdebit/");
 const QString monitor = QStringLiteral(":/monitor/Pictures/monitor/");
 const QString network = QStringLiteral(":/network/Pictures/network/");
+const QString notify = QStringLiteral(":/notify/Pictures/notify/");
+const QString annonce = QStringLiteral(":/annonce/Pictures/annonce/");
 
 // A button's resting picture and its pushed twin, drawn from the same row.
 QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
@@ -141,6 +143,8 @@ QList<Picture> tray() {
         {"telephony", "phone", Tone::Brand},
         {"networkinformations", "info", Tone::Brand},
         {"parental", "tv", Tone::Brand},
+        {"notifications", "checklist", Tone::Brand},
+        {"checknow", "search", Tone::Brand},
         {"exit", "power", Tone::Alert},
     };
     for (const Entry& e : entries)
@@ -476,12 +480,56 @@ QList<Picture> tools() {
     return rows;
 }
 
+// Notification pop-ups (181 x 116, the text browser at 6, 29, 169 x 81), the recent notices
+// and the advertisement window (its browser at 18, 58, 400 x 400).
+QList<Picture> notifications() {
+    struct Popup {
+        const char* name;
+        const char* title;
+        const char* pictogram;
+        Tone tone;
+    };
+    const Popup popups[] = {
+        {"team", "Kivano", "info", Tone::Brand},
+        {"emails", "E-mails", "mail", Tone::Brand},
+        {"orvabox", "Orvabox", "router", Tone::Accent},
+        {"actuality", "Actualité Orvane", "globe", Tone::Accent},
+        {"message", "Répondeur", "phone", Tone::Brand},
+    };
+    QList<Picture> rows;
+    for (const Popup& p : popups)
+        rows += {.path = notify + QLatin1String(p.name) + ".png",
+                 .look = Look::Window,
+                 .size = {181, 116},
+                 .text = QString::fromUtf8(p.title),
+                 .pictogram = QLatin1String(p.pictogram),
+                 .tone = p.tone,
+                 .band = 24,
+                 .panels = {{{4, 27, 173, 85}}}};
+    rows += {.path = notify + "recentes.png",
+             .look = Look::Window,
+             .size = {380, 440},
+             .text = "Notifications récentes",
+             .pictogram = "checklist",
+             .band = 40,
+             .panels = {{{10, 48, 360, 382}}}};
+    rows += {.path = annonce + "promova-400x400.png",
+             .look = Look::Window,
+             .size = {436, 476},
+             .text = "Promova!",
+             .pictogram = "info",
+             .band = 50,
+             .panels = {{{14, 54, 408, 408}}}};
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
-                                        routerWindow() + telephony() + tools();
+                                        routerWindow() + telephony() + tools() +
+                                        notifications();
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include "accounts.h"
 #include "options.h"
 #include "settings.h"
+#include "threadregistry.h"
 #include "uiabout.h"
 #include "uialert.h"
 #include "uiconfigure.h"
@@ -13,6 +14,7 @@
 #include "uimonitor.h"
 #include "uinetwork.h"
 #include "uirate.h"
+#include "uirecentnotifications.h"
 #include "uisubscribe.h"
 #include "uiwifirooter.h"
 
@@ -142,6 +144,10 @@ void UIMain::fillTrayMenu() {
                     &UIMain::on_kvNetwork_clicked);
     menu->addAction(icon("parental.png"), QStringLiteral("Télévision"), this,
                     &UIMain::on_kvTV_clicked);
+    menu->addAction(icon("notifications.png"), QStringLiteral("Notifications récentes"), this,
+                    &UIMain::showRecentNotifications);
+    menu->addAction(icon("checknow.png"), QStringLiteral("Vérifier maintenant"), this,
+                    &ThreadRegistry::wakeAll);
     menu->addSeparator();
     menu->addAction(icon("exit.png"), QStringLiteral("Quitter"), qApp, &QCoreApplication::quit);
 }
@@ -157,6 +163,12 @@ void UIMain::fillEmailMenu() {
     for (const QString& name : names)
         mailMenu->addAction(name);
     connect(mailMenu, &QMenu::triggered, this, &UIMain::openMailBox);
+}
+
+void UIMain::showRecentNotifications() {
+    UIRecentNotifications* window = UIRecentNotifications::instance(this);
+    window->show();
+    window->raise();
 }
 
 // Closing the home window ends the program when nothing else is open. While another window is

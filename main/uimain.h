@@ -45,6 +45,8 @@ public slots:
     void openMailBox(QAction* action);
     void setSmall(bool on);
     void setShowLineFeatures(bool show);
+    // The last notices shown as pop-ups ("Notifications récentes" in the tray menu).
+    void showRecentNotifications();
 
     void on_kvLogo_clicked();
     void on_kvSmall_clicked();

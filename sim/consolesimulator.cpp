@@ -20,6 +20,7 @@
 #include "networkbulletins.h"
 #include "phonepages.h"
 #include "routerpages.h"
+#include "notifypages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
 #include "speedtestserver.h"
@@ -300,6 +301,7 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     sim::phone::registerPages(*this);
     sim::directory::registerPages(*this);
     sim::bulletins::registerBulletins(*this);
+    sim::notify::registerPages(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {

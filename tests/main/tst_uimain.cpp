@@ -111,7 +111,8 @@ private slots:
             texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
         QCOMPARE(texts,
                  (QStringList{"Factures", "E-mails", "Débit", "Caractéristiques", "Routeur / Wifi",
-                              "Téléphonie", "Infos réseau", "Télévision", "--", "Quitter"}));
+                              "Téléphonie", "Infos réseau", "Télévision", "Notifications récentes",
+                              "Vérifier maintenant", "--", "Quitter"}));
         for (QAction* action : window.trayMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
         QStringList subTexts;

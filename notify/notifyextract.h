@@ -1,0 +1,6 @@
+#pragma once
+
+#include "extractkind.h"
+
+// The background information's kinds of `kivano --extract`: voicemailcount, notices, promova.
+ExtractKinds notifyExtractKinds();

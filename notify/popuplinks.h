@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Where the links of e-mail and voicemail pop-ups lead. These are the places where the e-mail
+// subsystem's webmail launch and the telephony window's voicemail page are wired in; until then
+// such a link only closes its pop-up.
+struct PopupLinkTargets {
+    // A kind-1 link: the webmail of the mailbox named by the link (the text after "#").
+    std::function<void(const QString& userName)> openWebmail;
+    // A kind-8 link: the telephony window on its voicemail page, parent the main window.
+    std::function<void(QWidget* parent)> openVoicemail;
+
+    // The program's own targets.
+    static PopupLinkTargets program();
+};
