@@ -3,12 +3,22 @@
 #include "accounts.h"
 #include "consolesimulator.h"
 #include "formsubmission.h"
+#include "notify.h"
+#include "notifypages.h"
 #include "options.h"
+#include "programupdater.h"
 #include "settings.h"
 #include "speedtestserver.h"
+#include "updateinstaller.h"
+#include "updatesignature.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <sodium.h>
 
 namespace {
 
@@ -49,6 +59,67 @@ bool DemoEnvironment::start() {
                 QTextStream(stderr)
                     << "Formulaire reçu : " << sim::describeFormSubmission(request) << Qt::endl;
             });
+    serveNotices();
+    if (!serveSignedUpdate())
+        err << "Kivano : la mise à jour de démonstration n'est pas disponible.\n";
+    return true;
+}
+
+QString DemoEnvironment::programCopyPath() const {
+    return profile.path() + QStringLiteral("/programme/kivano");
+}
+
+// The advertisement first; once it is closed, a notice of each kind, new voicemail and the
+// program update, which asks first.
+void DemoEnvironment::serveNotices() {
+    const QDateTime now = QDateTime::currentDateTime().addSecs(-600);
+    const QString maker = sim->makerBase().toString();
+    sim->setMakerPage(
+        sim::notify::kNoticePath,
+        sim::notify::NoticeFileBuilder()
+            .advertisement(3, now, maker + QLatin1String(sim::notify::kAdvertisementPath),
+                           QStringLiteral("400x400"))
+            .program(QStringLiteral("4.1"), maker + QStringLiteral("update/kivano%1"),
+                     QStringLiteral("Kivano 4.1 est disponible : <a href=\"%1\">l'installer</a>"))
+            .dated("MAJORVABOX", 7, now,
+                   QStringLiteral("Nouveau micrologiciel pour votre Orvabox : redémarrez-la cette "
+                                  "nuit, elle se mettra à jour."))
+            .dated("ACTUORVANE", 7, now,
+                   QStringLiteral("Orvane double le débit montant, sans supplément. <a "
+                                  "href=\"http://www.orvane.example/actualites\">En savoir "
+                                  "plus</a>"))
+            .dated("MSGEQUIPE", 7, now,
+                   QStringLiteral("Merci d'utiliser Kivano ! Vos remarques sont les bienvenues, "
+                                  "écrivez-nous."))
+            .bytes());
+    sim->setConsolePage(sim::notify::kVoicemailPath, sim::notify::voicemailPage(2));
+    writeSetting(Setting::NotifyKivano, true);
+}
+
+// A small program answering "Kivano 4.1", signed with a key made for this run; its link
+// installs it over a copy of this program inside the throw-away profile.
+bool DemoEnvironment::serveSignedUpdate() {
+    if (sodium_init() < 0)
+        return false;
+    QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secretKey(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                        reinterpret_cast<unsigned char*>(secretKey.data()));
+    const QByteArray program = "#!/bin/sh\necho 'Kivano 4.1'\n";
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(program.constData()),
+                         quint64(program.size()),
+                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    UpdateSignature::setPublicKeyForThisRun(publicKey);
+    const QByteArray path = "update/kivano" + UpdateInstaller::platformSuffix().toLatin1();
+    sim->setMakerPage(path, program, "application/octet-stream");
+    sim->setMakerPage(path + ".sig", signature.toBase64() + '\n');
+
+    if (!QDir().mkpath(QFileInfo(programCopyPath()).absolutePath()) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), programCopyPath()))
+        return false;
+    Notify::instance(nullptr)->updater()->setExecutablePath(programCopyPath());
     return true;
 }
 

@@ -22,8 +22,13 @@ public:
     QString profilePath() const { return profile.path(); }
     ConsoleSimulator* simulator() const { return sim.get(); }
 
+    // The copy of this program that the demo's update replaces (never the real one).
+    QString programCopyPath() const;
+
 private:
     void fillProfile();
+    void serveNotices();
+    bool serveSignedUpdate();
 
     QTemporaryDir profile;
     std::unique_ptr<ConsoleSimulator> sim;

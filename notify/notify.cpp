@@ -30,8 +30,12 @@ QString recoloured(const QString& html, const char* colour) {
     return QString::fromUtf8(colorLinks(html.toUtf8(), QLatin1String(colour)));
 }
 
+// Links of notices read on the pop-ups' light panels.
+constexpr char kNoticeLinkColour[] = "#0050A0";
+
 QString noticeContent(const QString& text) {
-    return recoloured(QStringLiteral("<font color=\"#000000\">%1</font>").arg(text), "#FFFFFF");
+    return recoloured(QStringLiteral("<font color=\"#000000\">%1</font>").arg(text),
+                      kNoticeLinkColour);
 }
 
 // Links of notices from the network open in the browser or the mail program, nothing else.

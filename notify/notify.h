@@ -8,11 +8,11 @@
 #include <QRect>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 class Clock;
 class ProgramUpdater;
 class QScreen;
-class QWidget;
 class UINotify;
 
 // Turns the background threads' signals into pop-ups, one per event, stacked near the

@@ -10,11 +10,11 @@ QByteArray line(const char* key, const QString& value) {
     return QByteArray(key) + '=' + value.toUtf8() + '\n';
 }
 
-// A 2 x 2 PNG and a 1 x 1 GIF, enough for a text browser to show.
+// A 2 x 2 PNG (blue and orange, smoothed when the page enlarges it) and a 1 x 1 GIF.
 QByteArray png() {
     return QByteArray::fromHex(
-        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c"
-        "63f89fc600440c100a002b1605958e3c87e90000000049454e44ae426082");
+        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000164944415478"
+        "9c63e08eaaf8dfc5c0203461c3ff030e00238605b884e5e2b90000000049454e44ae426082");
 }
 
 QByteArray gif() {
@@ -56,13 +56,15 @@ QString awkwardMessage() {
 }
 
 QByteArray advertisementPage() {
-    return "<html><body><p>Promova : les offres du moment</p>\n"
-           "<img src=\"images/offre.png\" alt=\"offre\">\n"
-           "<a href=\"http://www.orvane.example/offres\">Voir les offres</a>\n"
-           "<IMG SRC=\"images/bandeau.gif\">\n"
-           "<p><img src=\"images/offre.png\" width=\"2\"> encore</p>\n"
-           "<img src=\"images/absente.png\">\n"
-           "<img src=\"images/lent.gif\">\n"
+    return "<html><body><h2>Promova : les offres du moment</h2>\n"
+           "<p><img src=\"images/offre.png\" alt=\"offre\" width=\"360\" height=\"120\"></p>\n"
+           "<p>La fibre Orvane à prix doux tout l'été, et le deuxième décodeur offert.</p>\n"
+           "<p><a href=\"http://www.orvane.example/offres\">Voir les offres</a></p>\n"
+           "<IMG SRC=\"images/bandeau.gif\" width=\"360\" height=\"6\">\n"
+           "<p><img src=\"images/offre.png\" width=\"40\" height=\"40\"> Offre valable "
+           "jusqu'au 31 août.</p>\n"
+           "<img src=\"images/absente.png\" width=\"1\" height=\"1\">\n"
+           "<img src=\"images/lent.gif\" width=\"360\" height=\"6\">\n"
            "</body></html>\n";
 }
 
