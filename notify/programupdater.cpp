@@ -56,7 +56,7 @@ void ProgramUpdater::start(const QString& newAddress, const QString& version) {
     address = QString(newAddress).replace(QLatin1String("%1"), UpdateInstaller::platformSuffix());
     expectedVersion = version;
     pHttpRequest::instance(window)->request(this, "readProgram", QUrl(address, QUrl::TolerantMode),
-                                            QStringLiteral("GET"), 1);
+                                            QStringLiteral("GET"), ReplyKind::FileName);
 }
 
 void ProgramUpdater::readProgram(const QString& fileName, bool error) {
@@ -74,7 +74,7 @@ void ProgramUpdater::readProgram(const QString& fileName, bool error) {
     }
     pHttpRequest::instance(window)->request(
         this, "readSignature", QUrl(address + QStringLiteral(".sig"), QUrl::TolerantMode),
-        QStringLiteral("GET"), 2);
+        QStringLiteral("GET"), ReplyKind::Bytes);
 }
 
 void ProgramUpdater::readSignature(const QByteArray& signature, bool error) {

@@ -90,7 +90,7 @@ void ThreadKivanoInformations::requestInformationsFile() {
     auto* http = pHttpRequest::instance(sessionOwner);
     http->request(this, "readKivanoInformations",
                   QUrl(http->makerBase + QStringLiteral("notif/index.php")), QStringLiteral("GET"),
-                  2);
+                  ReplyKind::Bytes);
 }
 
 void ThreadKivanoInformations::readKivanoInformations(const QByteArray& bytes, bool error) {
@@ -171,7 +171,7 @@ void ThreadKivanoInformations::readLogin(QSettings* settings, bool error) {
     auto* http = pHttpRequest::instance(sessionOwner);
     http->request(this, "readMessages",
                   QUrl(http->consoleBase + QStringLiteral("admin/tel/notification_tel.pl")),
-                  QStringLiteral("GET"), 2);
+                  QStringLiteral("GET"), ReplyKind::Bytes);
 }
 
 void ThreadKivanoInformations::readMessages(const QByteArray& page, bool error) {

@@ -120,7 +120,7 @@ void UIPublicity::openUrl(const QUrl& address) {
     dropPictures();
     pageAddress = address;
     pHttpRequest::instance(parentWidget())
-        ->request(this, "readPage", address, QStringLiteral("GET"), 2);
+        ->request(this, "readPage", address, QStringLiteral("GET"), ReplyKind::Bytes);
 }
 
 void UIPublicity::readPage(const QByteArray& bytes, bool error) {
@@ -142,7 +142,8 @@ void UIPublicity::readPage(const QByteArray& bytes, bool error) {
         const QUrl address = pageAddress.resolved(QUrl(src, QUrl::TolerantMode));
         if (!address.isValid() || address.isLocalFile())
             continue;
-        const int id = session->request(nullptr, nullptr, address, QStringLiteral("GET"), 2);
+        const int id =
+            session->request(nullptr, nullptr, address, QStringLiteral("GET"), ReplyKind::Bytes);
         pendingImages.insert(id, src);
     }
     if (pendingImages.isEmpty())

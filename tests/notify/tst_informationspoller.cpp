@@ -19,7 +19,8 @@ namespace {
 // order, so a marker request queued last marks the end.
 bool drain(pHttpRequest* session, const QUrl& marker) {
     QSignalSpy finished(session, &pHttpRequest::customRequestFinished);
-    const int id = session->request(nullptr, nullptr, marker, QStringLiteral("GET"), 2);
+    const int id =
+        session->request(nullptr, nullptr, marker, QStringLiteral("GET"), ReplyKind::Bytes);
     return QTest::qWaitFor(
         [&] {
             for (const QList<QVariant>& call : std::as_const(finished)) {
