@@ -69,8 +69,8 @@ QString DemoEnvironment::programCopyPath() const {
     return profile.path() + QStringLiteral("/programme/kivano");
 }
 
-// The advertisement first; once it is closed, a notice of each kind, new voicemail and the
-// program update, which asks first.
+// The advertisement first; once it is closed, a notice of each kind and the program update,
+// which asks first (the simulated voicemail holds messages too).
 void DemoEnvironment::serveNotices() {
     const QDateTime now = QDateTime::currentDateTime().addSecs(-600);
     const QString maker = sim->makerBase().toString();
@@ -92,7 +92,6 @@ void DemoEnvironment::serveNotices() {
                    QStringLiteral("Merci d'utiliser Kivano ! Vos remarques sont les bienvenues, "
                                   "écrivez-nous."))
             .bytes());
-    sim->setConsolePage(sim::notify::kVoicemailPath, sim::notify::voicemailPage(2));
     writeSetting(Setting::NotifyKivano, true);
 }
 
