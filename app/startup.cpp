@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "options.h"
 #include "notify.h"
+#include "options.h"
 #include "phttprequest.h"
 #include "settings.h"
 #include "threadkivanoinformations.h"
