@@ -2,6 +2,7 @@
 
 #include "notifyextract.h"
 #include "pageextract.h"
+#include "phoneextract.h"
 #include "routerviews.h"
 #include "toolextract.h"
 
@@ -12,5 +13,6 @@ ExtractKinds allExtractKinds() {
     kinds += routerExtractKinds();
     kinds += toolExtractKinds();
     kinds += notifyExtractKinds();
+    kinds += phoneExtractKinds();
     return kinds;
 }

@@ -21,6 +21,16 @@ struct ExtractKind {
 };
 using ExtractKinds = QList<ExtractKind>;
 
+// A kind that reads one file; `help` is UTF-8.
+inline ExtractKind fileExtractKind(const char* name, const char* help,
+                                   std::function<QJsonObject(const QByteArray&)> view) {
+    ExtractKind kind;
+    kind.name = QString::fromLatin1(name);
+    kind.help = QString::fromUtf8(help);
+    kind.viewOfFile = std::move(view);
+    return kind;
+}
+
 // The kind called `name`, or null.
 inline const ExtractKind* findExtractKind(const ExtractKinds& kinds, const QString& name) {
     for (const ExtractKind& kind : kinds) {

@@ -51,6 +51,7 @@ const std::array kSettings = {
     SettingInfo{S::ProxyLogin, QStringLiteral("/Kivano/Proxy/Login"), QString()},
     SettingInfo{S::ProxyPassword, QStringLiteral("/Kivano/Proxy/Password"), QString()},
     SettingInfo{S::InvoicesPath, QStringLiteral("Invoices/Path"), QString()},
+    SettingInfo{S::MessagesPath, QStringLiteral("Telephony/MessagesPath"), QString()},
     SettingInfo{S::ConsoleBase, QStringLiteral("Servers/ConsoleBase"),
                 QStringLiteral("http://console.orvane.example/")},
     SettingInfo{S::ConsoleLoginUrl, QStringLiteral("Servers/ConsoleLogin"),

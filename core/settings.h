@@ -40,6 +40,7 @@ enum class Setting {
     ProxyLogin,
     ProxyPassword,
     InvoicesPath,
+    MessagesPath,
     // Addresses of the provider's and the maker's servers (group "Servers").
     ConsoleBase,
     ConsoleLoginUrl,

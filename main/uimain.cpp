@@ -13,6 +13,7 @@
 #include "uilinefeature.h"
 #include "uimonitor.h"
 #include "uinetwork.h"
+#include "uiphone.h"
 #include "uirate.h"
 #include "uirecentnotifications.h"
 #include "uisubscribe.h"
@@ -345,7 +346,12 @@ void UIMain::on_kvRooterWifi_clicked() {
     UIWifiRooter::instance(this)->show();
 }
 
-void UIMain::on_kvPhone_clicked() {}
+void UIMain::on_kvPhone_clicked() {
+    UIPhone* window = UIPhone::instance(this);
+    window->setVisible(true);
+    window->raise();
+    window->activateWindow();
+}
 
 void UIMain::on_kvTV_clicked() {
     switch (currentIdentity().connexion) {

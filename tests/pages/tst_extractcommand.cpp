@@ -1,4 +1,5 @@
 #include "accountpages.h"
+#include "kivanorun.h"
 #include "pageextract.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,27 +17,13 @@ class TestExtractCommand : public QObject {
     Q_OBJECT
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = KivanoRun;
 
     QTemporaryDir home;
 
     // No display of any kind and a private HOME: the command must need neither.
     Run kivano(const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KIVANO_EXECUTABLE), arguments);
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                   process.readAllStandardOutput(), process.readAllStandardError()};
+        return runKivano(QStringLiteral(KIVANO_EXECUTABLE), arguments, home.path());
     }
 
     QString fifoPath() {

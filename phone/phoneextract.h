@@ -1,0 +1,6 @@
+#pragma once
+
+#include "extractkind.h"
+
+// The telephony kinds of `kivano --extract`: phoneservices, voicemail, directory.
+ExtractKinds phoneExtractKinds();
