@@ -48,6 +48,7 @@ bool DemoEnvironment::start() {
     overrideSettingForThisRun(Setting::ConsoleBase, sim->consoleBase().toString());
     overrideSettingForThisRun(Setting::ConsoleLoginUrl, sim->consoleLoginUrl().toString());
     overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
+    overrideSettingForThisRun(Setting::ChannelServer, sim->channelServerBase().toString());
     overrideSettingForThisRun(Setting::SpeedTestServer, sim->speedTestBase().toString());
     // A line of 2 MB/s down and 1 MB/s up: the download takes its whole 12 s.
     sim->speedTest()->setDownloadRate(kDemoDownloadRate);

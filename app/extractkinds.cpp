@@ -5,6 +5,7 @@
 #include "phoneextract.h"
 #include "routerviews.h"
 #include "toolextract.h"
+#include "televisionviews.h"
 
 // Each subsystem's table, joined once. A new subsystem adds its line here.
 ExtractKinds allExtractKinds() {
@@ -14,5 +15,6 @@ ExtractKinds allExtractKinds() {
     kinds += toolExtractKinds();
     kinds += notifyExtractKinds();
     kinds += phoneExtractKinds();
+    kinds += televisionExtractKinds();
     return kinds;
 }

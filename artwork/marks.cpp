@@ -176,4 +176,29 @@ QImage paintBar(const Picture& b) {
     return image;
 }
 
+// A tile in the tone's colours with the channel's short name, or its pictogram without one.
+QImage paintChannelLogo(const Picture& b) {
+    QImage image = canvas(b.size);
+    QPainter p(&image);
+    prepare(p);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(b.size)).adjusted(1.5, 2.5, -1.5, -2.5);
+    const QPainterPath tile = rounded(box, 5);
+    const Shades s = shades(b.tone);
+    p.fillPath(tile, vertical(box, s.light, s.dark));
+    gloss(p, tile, 60);
+    p.setPen(QPen(withAlpha(night, 160), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tile);
+    if (b.text.isEmpty()) {
+        const qreal glyph = box.height() * 0.8;
+        drawPictogram(p, b.pictogram,
+                      QRectF(box.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
+                      Qt::white, 2.4);
+    } else {
+        drawText(p, b.text, fitted(b.text, 12, true, box.width() - 6), box, Qt::AlignCenter,
+                 Qt::white, 120);
+    }
+    return image;
+}
+
 } // namespace artwork

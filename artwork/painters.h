@@ -25,5 +25,6 @@ QImage paintTrayIcon(const Picture& icon);
 QImage paintMenuIcon(const Picture& icon);
 QImage paintStepBadge(const Picture& badge);
 QImage paintBar(const Picture& bar);
+QImage paintChannelLogo(const Picture& logo);
 
 } // namespace artwork

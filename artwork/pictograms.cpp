@@ -1,5 +1,7 @@
 #include "pictograms.h"
 
+#include <cmath>
+
 #include <QHash>
 #include <QPainterPath>
 #include <QtMath>
@@ -391,6 +393,43 @@ const QHash<QString, Glyph>& glyphs() {
         {"minus",
          [](QPainter& p) {
              line(p, 5.5, 12, 18.5, 12);
+         }},
+        {"star",
+         [](QPainter& p) {
+             QPainterPath star;
+             for (int i = 0; i < 10; ++i) {
+                 const qreal radius = i % 2 ? 4.2 : 10;
+                 const qreal angle = -M_PI / 2 + i * M_PI / 5;
+                 const QPointF point(12 + radius * std::cos(angle),
+                                     12.8 + radius * std::sin(angle));
+                 i == 0 ? star.moveTo(point) : star.lineTo(point);
+             }
+             star.closeSubpath();
+             fill(p, star);
+         }},
+        {"record",
+         [](QPainter& p) {
+             dot(p, 12, 12, 6.5);
+         }},
+        {"stop",
+         [](QPainter& p) {
+             QPainterPath square;
+             square.addRoundedRect(QRectF(6.5, 6.5, 11, 11), 1.5, 1.5);
+             fill(p, square);
+         }},
+        {"pause",
+         [](QPainter& p) {
+             line(p, 9, 6.5, 9, 17.5);
+             line(p, 15, 6.5, 15, 17.5);
+         }},
+        {"play",
+         [](QPainter& p) {
+             QPainterPath triangle;
+             triangle.moveTo(8, 5.5);
+             triangle.lineTo(18.5, 12);
+             triangle.lineTo(8, 18.5);
+             triangle.closeSubpath();
+             fill(p, triangle);
          }},
     };
     return table;

@@ -27,6 +27,7 @@ enum class Look {
     StepBadge,     // round step number of the activation tracking
     Toggle,        // check box of an on/off toggle
     Bar,           // the filling of a progress bar or gauge, revealed from the left
+    ChannelLogo,   // television channel: the channel's short name on a coloured tile
 };
 
 enum class State { Normal, Pushed };

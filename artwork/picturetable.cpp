@@ -23,6 +23,7 @@ const QString monitor = QStringLiteral(":/monitor/Pictures/monitor/");
 const QString network = QStringLiteral(":/network/Pictures/network/");
 const QString notify = QStringLiteral(":/notify/Pictures/notify/");
 const QString annonce = QStringLiteral(":/annonce/Pictures/annonce/");
+const QString television = QStringLiteral(":/television/Pictures/television/");
 
 // A button's resting picture and its pushed twin, drawn from the same row.
 QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
@@ -34,6 +35,30 @@ QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) 
     down.state = State::Pushed;
     down.restingPath = resting;
     return {up, down};
+}
+
+// A text button with an optional pictogram, by its file name without the "01"/"02" ending.
+struct PillRow {
+    const char* name;
+    QSize size;
+    const char* text;
+    const char* pictogram;
+    Tone tone;
+};
+
+template <std::size_t N>
+QList<Picture> pillButtons(const QString& folder, const PillRow (&buttons)[N]) {
+    QList<Picture> rows;
+    for (const PillRow& b : buttons) {
+        const QString base = folder + QLatin1String(b.name);
+        rows += pair(base + "01.png", base + "02.png",
+                     {.look = Look::PillButton,
+                      .size = b.size,
+                      .text = QString::fromUtf8(b.text),
+                      .pictogram = QLatin1String(b.pictogram),
+                      .tone = b.tone});
+    }
+    return rows;
 }
 
 // Main window: normal (two columns of labelled buttons) and compact (one row of squares).
@@ -246,14 +271,7 @@ QList<Picture> configuration() {
          .pictogram = "gear",
          .band = 40,
          .panels = {{{10, 50, 128, 270}, PanelStyle::Inset}, {{148, 50, 322, 270}}}}};
-    struct Button {
-        const char* name;
-        QSize size;
-        const char* text;
-        const char* pictogram;
-        Tone tone;
-    };
-    const Button buttons[] = {
+    const PillRow buttons[] = {
         {"btn-comptes", {118, 30}, "Comptes", "user", Tone::Brand},
         {"btn-options", {118, 30}, "Options", "sliders", Tone::Brand},
         {"btn-proxy", {118, 30}, "Proxy", "globe", Tone::Brand},
@@ -265,15 +283,7 @@ QList<Picture> configuration() {
         {"btn-seconnecter", {150, 30}, "Se connecter", "plug", Tone::Brand},
         {"btn-deconnecter", {150, 30}, "Se déconnecter", "unplug", Tone::Alert},
     };
-    for (const Button& b : buttons) {
-        const QString base = configure + QLatin1String(b.name);
-        rows += pair(base + "01.png", base + "02.png",
-                     {.look = Look::PillButton,
-                      .size = b.size,
-                      .text = QString::fromUtf8(b.text),
-                      .pictogram = QLatin1String(b.pictogram),
-                      .tone = b.tone});
-    }
+    rows += pillButtons(configure, buttons);
     rows +=
         pair(configure + "off.png", configure + "ok.png", {.look = Look::Toggle, .size = {16, 16}});
     return rows;
@@ -523,13 +533,84 @@ QList<Picture> notifications() {
     return rows;
 }
 
+QList<Picture> televisionWindow() {
+    QList<Picture> rows = {
+        {.path = television + "television.png",
+         .look = Look::Window,
+         .size = {560, 430},
+         .text = "Télévision",
+         .pictogram = "tv",
+         .band = 40,
+         .panels = {{{8, 46, 136, 376}, PanelStyle::Inset}, {{148, 46, 404, 376}}}}};
+    const PillRow buttons[] = {
+        {"menu-chaines", {126, 36}, "Chaînes", "tv", Tone::Brand},
+        {"menu-favoris", {126, 36}, "Favoris", "star", Tone::Brand},
+        {"menu-programmer", {126, 36}, "Programmer", "plus", Tone::Brand},
+        {"menu-programmes", {126, 36}, "Programmes", "checklist", Tone::Brand},
+        {"menu-enregistrements", {126, 36}, "Enregistrés", "play", Tone::Brand},
+        {"menu-options", {126, 36}, "Options", "sliders", Tone::Brand},
+        {"btn-regarder", {120, 28}, "Regarder", "play", Tone::Brand},
+        {"btn-enregistrer", {120, 28}, "Enregistrer", "record", Tone::Alert},
+        {"btn-retirer", {120, 28}, "Retirer", "minus", Tone::Muted},
+        {"btn-supprimer", {120, 28}, "Supprimer", "minus", Tone::Muted},
+        {"btn-modifier", {120, 28}, "Modifier", "sliders", Tone::Brand},
+        {"btn-lire", {120, 28}, "Lire", "play", Tone::Brand},
+        {"btn-programmer", {120, 28}, "Programmer", "plus", Tone::Brand},
+        {"btn-appliquer", {120, 28}, "Appliquer", "", Tone::Brand},
+        {"btn-reessayer", {120, 28}, "Réessayer", "arrow", Tone::Brand},
+        {"btn-fichier", {104, 28}, "Fichier", "", Tone::Brand},
+        {"btn-parcourir", {104, 28}, "Parcourir", "search", Tone::Brand},
+        {"btn-verifier", {104, 28}, "Vérifier", "", Tone::Brand},
+    };
+    rows += pillButtons(television, buttons);
+    rows += pair(television + "off.png", television + "on.png",
+                 {.look = Look::Toggle, .size = {16, 16}});
+    rows += {.path = television + "star.png",
+             .look = Look::MenuIcon,
+             .size = {24, 24},
+             .pictogram = "star",
+             .tone = Tone::Accent};
+    // Row states of the schedules, reached as ":/television/<name>.png".
+    const QPair<const char*, Tone> states[] = {
+        {"rec", Tone::Alert}, {"stop", Tone::Muted}, {"pause", Tone::Brand}};
+    const char* glyphs[] = {"record", "stop", "pause"};
+    for (int i = 0; i < 3; ++i) {
+        const QString file = QLatin1String(states[i].first) + QStringLiteral(".png");
+        rows += {.path = television + file,
+                 .look = Look::MenuIcon,
+                 .size = {24, 24},
+                 .pictogram = QLatin1String(glyphs[i]),
+                 .tone = states[i].second,
+                 .aliases = {QStringLiteral(":/television/") + file}};
+    }
+    // Logos of the demo's channels by service number; files naming no channel get "nologo".
+    const QPair<const char*, Tone> logos[] = {{"201", Tone::Brand},
+                                              {"202", Tone::Accent},
+                                              {"203", Tone::Alert},
+                                              {"412", Tone::Accent},
+                                              {"617", Tone::Brand}};
+    const char* names[] = {"O1", "CH", "MI", "PS", "ML"};
+    for (int i = 0; i < 5; ++i)
+        rows += {.path = television + "logos/" + QLatin1String(logos[i].first) + ".png",
+                 .look = Look::ChannelLogo,
+                 .size = {41, 31},
+                 .text = QLatin1String(names[i]),
+                 .tone = logos[i].second};
+    rows += {.path = television + "logos/nologo.png",
+             .look = Look::ChannelLogo,
+             .size = {41, 31},
+             .pictogram = "tv",
+             .tone = Tone::Muted};
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
                                         routerWindow() + telephony() + tools() +
-                                        notifications();
+                                        notifications() + televisionWindow();
     return table;
 }
 

@@ -30,6 +30,8 @@ QImage render(const Picture& picture) {
         return paintStepBadge(picture);
     case Look::Bar:
         return paintBar(picture);
+    case Look::ChannelLogo:
+        return paintChannelLogo(picture);
     }
     return {};
 }

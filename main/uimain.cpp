@@ -4,6 +4,7 @@
 
 #include "accounts.h"
 #include "options.h"
+#include "recorder.h"
 #include "settings.h"
 #include "threadregistry.h"
 #include "uiabout.h"
@@ -17,6 +18,7 @@
 #include "uirate.h"
 #include "uirecentnotifications.h"
 #include "uisubscribe.h"
+#include "uitelevision.h"
 #include "uiwifirooter.h"
 
 #include <QApplication>
@@ -94,6 +96,8 @@ UIMain::UIMain(QWidget* parent)
     connect(ui->kvMinimize, qOverload<>(&kvLabel::clicked), this, &QWidget::showMinimized);
     connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &UIMain::reject);
     setSmall(false);
+    // Scheduled recordings run from start-up, whether or not the television window opens.
+    Recorder::instance();
     createTrayIcon();
     setShowLineFeatures(!readSetting(Setting::ShowSubscribe).toBool());
 }
@@ -357,7 +361,8 @@ void UIMain::on_kvTV_clicked() {
     switch (currentIdentity().connexion) {
     case 0:
     case 1:
-        break; // the television window opens here
+        UITelevision::instance(this)->show();
+        break;
     case 2:
     case 3:
         alert(QStringLiteral(

@@ -16,6 +16,7 @@
 #include "consolesimulator.h"
 
 #include "accountpages.h"
+#include "channelserver.h"
 #include "directorypages.h"
 #include "networkbulletins.h"
 #include "phonepages.h"
@@ -132,6 +133,7 @@ struct ConsoleSimulator::Private {
     int slowDelayMs = kDefaultSlowDelayMs;
     QList<Received> received;
     std::map<quint64, HeldAnswer> held;
+    ChannelServer channels;
     quint64 nextHeldKey = 0;
 
     QUrl baseUrl(Host host) const;
@@ -322,7 +324,7 @@ bool ConsoleSimulator::start() {
             return false;
         }
     }
-    return d->speedTest->start();
+    return d->speedTest->start() && d->channels.start();
 }
 
 QUrl ConsoleSimulator::consoleBase() const {
@@ -346,6 +348,14 @@ SpeedTestServer* ConsoleSimulator::speedTest() const {
 
 QUrl ConsoleSimulator::speedTestBase() const {
     return d->speedTest->base();
+}
+
+ChannelServer* ConsoleSimulator::channelServer() const {
+    return &d->channels;
+}
+
+QUrl ConsoleSimulator::channelServerBase() const {
+    return d->channels.base();
 }
 
 void ConsoleSimulator::addAccount(const QByteArray& login, const QByteArray& password) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class ChannelServer;
+
 // A stand-in for the provider's subscriber console and the maker's servers, listening on
 // 127.0.0.1 with ephemeral ports. Tests drive it in-process; `kivano --demo` embeds it.
 // Pages are served as Latin-1, like the real console.
@@ -50,6 +52,9 @@ public:
     // The maker's speed-test server, a host of its own with its upload sink.
     SpeedTestServer* speedTest() const;
     QUrl speedTestBase() const;
+    // The maker's channel server (channel list and streams), a host of its own.
+    ChannelServer* channelServer() const;
+    QUrl channelServerBase() const;
 
     // Accounts accepted by the login page; a demo account exists from the start.
     void addAccount(const QByteArray& login, const QByteArray& password);

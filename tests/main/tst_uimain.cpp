@@ -1,10 +1,12 @@
 #include "accounts.h"
 #include "kvlabel.h"
 #include "options.h"
+#include "recorder.h"
 #include "settings.h"
 #include "testhome.h"
 #include "uialert.h"
 #include "uimain.h"
+#include "uitelevision.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -167,6 +169,12 @@ private slots:
         window.on_kvTV_clicked();
         QCOMPARE(openAlerts(), alerts);
         closeAlerts();
+        // Offers 0 and 1 open the television window; the recorder exists from construction.
+        QVERIFY(Recorder::instance());
+        const QList<UITelevision*> television = window.findChildren<UITelevision*>();
+        QCOMPARE(television.size() == 1 && television.first()->isVisible(), connexion < 2);
+        for (UITelevision* opened : television)
+            delete opened;
     }
 
     void trayClickShowsOnlyOnTrigger_data() {

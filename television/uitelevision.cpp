@@ -1,0 +1,317 @@
+#include "uitelevision.h"
+
+#include "channels.h"
+#include "clock.h"
+#include "favorites.h"
+#include "mediaplayer.h"
+#include "recorder.h"
+#include "recordtexts.h"
+#include "settings.h"
+#include "uialert.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int RecordRole = Qt::UserRole;      // 32: the record's id
+constexpr int AddressRole = Qt::UserRole + 1; // 33: the channel's address
+const QString kPictures = QStringLiteral(":/television/Pictures/television/");
+
+QIcon logo(const QString& url) {
+    return UITelevision::iconOf(channelLogoPath(url));
+}
+
+QString defaultChooser(UITelevision::Chooser kind, const QString& title, const QString& start,
+                       const QString& filter) {
+    switch (kind) {
+    case UITelevision::Chooser::Player:
+        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    case UITelevision::Chooser::SaveFile:
+        return QFileDialog::getSaveFileName(nullptr, title, start, filter);
+    case UITelevision::Chooser::Folder:
+        return QFileDialog::getExistingDirectory(nullptr, title, start);
+    }
+    return {};
+}
+
+// The option, or the user's Videos folder: never the root of the disk.
+QString defaultRecordingFolder() {
+    const QString stored = readSetting(Setting::RecordPath).toString();
+    if (!stored.isEmpty())
+        return stored;
+    QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (videos.isEmpty())
+        videos = QDir::homePath() + QStringLiteral("/Videos");
+    return videos;
+}
+
+} // namespace
+
+UITelevision::UITelevision(QWidget* parent)
+    : UITelevision(parent, Recorder::instance(), Clock::system()) {}
+
+UITelevision::UITelevision(QWidget* parent, Recorder* recorder, Clock* clock)
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , recorder(recorder)
+    , clock(clock)
+    , choose(&defaultChooser) {
+    setupUi(this);
+    fixMacWidgets();
+    initObjects();
+    initSignals();
+    enableDays(false);
+    kvMenu_clicked(0);
+    restoreFavoritesChannels();
+    syncRecordsFolder();
+}
+
+UITelevision::~UITelevision() {
+    saveFavoritesChannels();
+}
+
+UITelevision* UITelevision::instance(QWidget* parent) {
+    static QPointer<UITelevision> window;
+    if (!window)
+        window = new UITelevision(parent);
+    return window;
+}
+
+QIcon UITelevision::iconOf(const QString& path) {
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+bool UITelevision::startDetached(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+void UITelevision::tell(const QString& text) {
+    emit message(text);
+    UIAlert::alert(nullptr, text);
+}
+
+void UITelevision::initObjects() {
+    grabber = new ChannelsGrabber(this);
+    checkVLC();
+    recordPath = defaultRecordingFolder();
+    kvDirLabel->setText(recordPath);
+    cbFullscreen->setToggled(readSetting(Setting::Fullscreen).toBool());
+    cbOnTop->setToggled(readSetting(Setting::OnTop).toBool());
+    cbShowVideo->setToggled(readSetting(Setting::ShowVideo).toBool());
+    kvAutoDir->setToggled(true);
+    lChannelsMessage->setTextFormat(Qt::PlainText);
+    lChannelsMessage->hide();
+    kvRetry->hide();
+    kvList->setColumnWidth(0, 40);
+    kvList->setColumnWidth(1, 310);
+    kvList->setColumnWidth(2, 40);
+    kvTree->setColumnWidth(0, 280);
+    kvTree->setColumnWidth(1, 100);
+    auto* favoriteAction = new QAction(QStringLiteral("Ajouter ou supprimer des favoris"), kvList);
+    favoriteAction->setObjectName(QStringLiteral("aFavorite"));
+    kvList->addAction(favoriteAction);
+    kvList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dayButtons = {kvMonday, kvTuesday, kvWednesday, kvThursday, kvFriday, kvSaturday, kvSunday};
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTime();
+    kvDateEdit->setDate(now.date());
+    kvStartEdit->setTime(now.time());
+    kvEndEdit->setTime(now.time());
+    if (!recorder)
+        return;
+    for (int i = 0; i < recorder->count(); ++i) {
+        addRecord(recorder->at(i));
+        if (recorder->at(i)->running)
+            updateState(i, RecordState::Running);
+    }
+    recorder->checkRecords();
+}
+
+void UITelevision::initSignals() {
+    const QList<kvLabel*> buttons = findChildren<kvLabel*>();
+    for (kvLabel* button : buttons) {
+        if (button->objectName().startsWith(QLatin1String("kvMenu")))
+            connect(button, qOverload<int>(&kvLabel::clicked), this, &UITelevision::kvMenu_clicked);
+    }
+    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &QWidget::close);
+    connect(grabber, &ChannelsGrabber::completed, this, &UITelevision::setChannels);
+    if (recorder) {
+        connect(recorder, &Recorder::newRecord, this, &UITelevision::addRecord);
+        connect(recorder, &Recorder::changeState, this, &UITelevision::updateState);
+        connect(recorder, &Recorder::recordFinished, this, &UITelevision::addToFinished);
+        connect(recorder, &Recorder::recordRemoved, this, &UITelevision::removeRecordItem);
+    }
+    connect(kvWeekly, &QRadioButton::toggled, this, &UITelevision::enableDays);
+    connect(kvWeek, qOverload<bool>(&kvLabel::toggled), this, &UITelevision::toggleDays);
+    connect(kvBrowseVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::browseForVLC);
+    connect(kvValidVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::checkVLCPath);
+    connect(kvFavTree, &QTreeWidget::itemDoubleClicked, this, &UITelevision::on_kvFavWatch_clicked);
+    connect(kvList->actions().constFirst(), &QAction::triggered, this,
+            &UITelevision::addRemoveFavorites);
+}
+
+void UITelevision::kvMenu_clicked(int page) {
+    // A toggle button flips itself right after reporting its click: the clicked one is left
+    // un-toggled here so that it ends pushed.
+    auto* clicked = qobject_cast<kvLabel*>(sender());
+    const QList<kvLabel*> buttons = findChildren<kvLabel*>();
+    for (kvLabel* button : buttons) {
+        if (!button->objectName().startsWith(QLatin1String("kvMenu")))
+            continue;
+        const bool shown = button->data().toInt() == page;
+        button->setToggled(shown && !(button == clicked && button->toggleButton()));
+    }
+    kvTVStack->setCurrentIndex(page);
+}
+
+void UITelevision::setChannels() {
+    kvList->clear();
+    kvChooseBox->clear();
+    const bool failed = grabber->failed();
+    lChannelsMessage->setVisible(failed);
+    kvRetry->setVisible(failed);
+    kvList->setVisible(!failed);
+    if (failed) {
+        lChannelsMessage->setText(QStringLiteral(
+            "La liste des chaînes n'a pas pu être téléchargée. Vérifiez votre connexion, "
+            "puis réessayez."));
+        return;
+    }
+    const QList<ChannelEntry> channels = grabber->channels();
+    for (const ChannelEntry& channel : channels) {
+        auto* item = new QTreeWidgetItem(kvList);
+        item->setText(1, channel.name);
+        item->setData(1, AddressRole, channel.url);
+        setStar(item, favoriteNamed(channel.name) != nullptr);
+        item->setIcon(0, logo(channel.url));
+        kvChooseBox->addItem(channel.name, channel.url);
+    }
+    on_leSearch_textChanged(leSearch->text());
+}
+
+void UITelevision::on_kvRetry_clicked() {
+    lChannelsMessage->setText(QStringLiteral("Téléchargement de la liste des chaînes…"));
+    kvRetry->hide();
+    grabber->retry();
+}
+
+void UITelevision::on_leSearch_textChanged(const QString& text) {
+    for (int i = 0; i < kvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = kvList->topLevelItem(i);
+        item->setHidden(!item->text(1).contains(text.trimmed(), Qt::CaseInsensitive));
+    }
+}
+
+void UITelevision::on_leFavSearch_textChanged(const QString& text) {
+    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = kvFavTree->topLevelItem(i);
+        item->setHidden(!item->text(0).contains(text.trimmed(), Qt::CaseInsensitive));
+    }
+}
+
+void UITelevision::on_kvList_itemDoubleClicked(QTreeWidgetItem* item, int column) {
+    if (!item)
+        return;
+    if (column == 2)
+        addRemoveFavorites();
+    else
+        watchUrl(item->data(1, AddressRole).toString());
+}
+
+void UITelevision::on_kvWatch_clicked() {
+    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    if (!selected.isEmpty())
+        watchUrl(selected.first()->data(1, AddressRole).toString());
+}
+
+void UITelevision::on_kvRecordNow_clicked() {
+    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    if (!selected.isEmpty())
+        recordNow(selected.first()->data(1, AddressRole).toString(), selected.first()->text(1));
+}
+
+QTreeWidgetItem* UITelevision::favoriteNamed(const QString& name) const {
+    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
+        if (kvFavTree->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+            return kvFavTree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void UITelevision::setStar(QTreeWidgetItem* channel, bool on) {
+    channel->setIcon(2, on ? QIcon(picture(kPictures + QStringLiteral("star.png"))) : QIcon());
+    channel->setData(2, Qt::UserRole, on);
+}
+
+void UITelevision::addRemoveFavorites() {
+    kvFavTree->clearSelection();
+    QList<QTreeWidgetItem*> adding;
+    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    for (QTreeWidgetItem* channel : selected) {
+        if (!channel->data(2, Qt::UserRole).toBool()) {
+            adding.append(channel);
+            continue;
+        }
+        for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* favorite = kvFavTree->topLevelItem(i);
+            if (favorite->text(0).compare(channel->text(1), Qt::CaseInsensitive) == 0)
+                favorite->setSelected(true);
+        }
+    }
+    on_kvRemoveChannel_clicked();
+    for (QTreeWidgetItem* channel : std::as_const(adding)) {
+        auto* favorite = new QTreeWidgetItem(kvFavTree);
+        favorite->setText(0, channel->text(1));
+        favorite->setIcon(0, channel->icon(0));
+        favorite->setData(0, AddressRole, channel->data(1, AddressRole));
+        setStar(channel, true);
+    }
+    saveFavoritesChannels();
+}
+
+void UITelevision::on_kvFavWatch_clicked() {
+    const QList<QTreeWidgetItem*> selected = kvFavTree->selectedItems();
+    if (!selected.isEmpty())
+        watchUrl(selected.first()->data(0, AddressRole).toString());
+}
+
+void UITelevision::on_kvRemoveChannel_clicked() {
+    const QList<QTreeWidgetItem*> selected = kvFavTree->selectedItems();
+    for (QTreeWidgetItem* favorite : selected) {
+        const QList<QTreeWidgetItem*> channels =
+            kvList->findItems(favorite->text(0), Qt::MatchFixedString | Qt::MatchRecursive, 1);
+        for (QTreeWidgetItem* channel : channels)
+            setStar(channel, false);
+        delete favorite;
+    }
+    saveFavoritesChannels();
+}
+
+void UITelevision::restoreFavoritesChannels() {
+    kvFavTree->clear();
+    const QList<FavoriteChannel> favorites = loadFavoriteChannels();
+    for (const FavoriteChannel& stored : favorites) {
+        auto* favorite = new QTreeWidgetItem(kvFavTree);
+        favorite->setText(0, stored.name);
+        favorite->setIcon(0, logo(stored.url));
+        favorite->setData(0, AddressRole, stored.url);
+    }
+}
+
+void UITelevision::saveFavoritesChannels() {
+    QList<FavoriteChannel> favorites;
+    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = kvFavTree->topLevelItem(i);
+        favorites.append({item->text(0), item->data(0, AddressRole).toString()});
+    }
+    saveFavoriteChannels(favorites);
+}
