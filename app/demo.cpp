@@ -1,12 +1,16 @@
 #include "demo.h"
 
 #include "accounts.h"
+#include "channelserver.h"
 #include "consolesimulator.h"
+#include "favorites.h"
 #include "formsubmission.h"
 #include "notify.h"
 #include "notifypages.h"
 #include "options.h"
 #include "programupdater.h"
+#include "recordstore.h"
+#include "recordtexts.h"
 #include "settings.h"
 #include "speedtestserver.h"
 #include "updateinstaller.h"
@@ -134,6 +138,7 @@ void DemoEnvironment::fillProfile() {
                     readSetting(Setting::ImapHost).toString());
     saveMailAccount(QStringLiteral("famille.demo@") + domain, QStringLiteral("demo"),
                     readSetting(Setting::ImapHost).toString());
+    fillTelevision();
     // The demo never sends the first-launch notice on the user's behalf.
     writeSetting(Setting::FirstLaunch, true);
     // What the demo saves by default stays in the profile: invoices, recordings, dial-up peers
@@ -144,4 +149,42 @@ void DemoEnvironment::fillProfile() {
     writeSetting(Setting::InvoicesPath, QString(root + QStringLiteral("/Factures")));
     writeSetting(Setting::RecordPath, QString(root + QStringLiteral("/Enregistrements")));
     Options::instance()->sync();
+}
+
+// A favourite channel, a weekly schedule and a recording folder holding finished files (the
+// simulator's own stream, so that they play).
+void DemoEnvironment::fillTelevision() {
+    const ChannelServer* channels = sim->channelServer();
+    saveFavoriteChannels(
+        {{QStringLiteral("Canal Horizon"), channels->streamUrl(QStringLiteral("202")).toString()}});
+
+    const QString folder = profile.path() + QStringLiteral("/Vidéos");
+    QDir().mkpath(folder);
+    writeSetting(Setting::RecordPath, folder);
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* service;
+        const char* name;
+        int daysAgo;
+        QTime start;
+    } finished[] = {{"201", "Orvane Une", 1, QTime(20, 45)},
+                    {"617", "Musique Live", 2, QTime(18, 0)},
+                    {"412", "Planète Sport", 3, QTime(21, 0)}};
+    for (const auto& file : finished) {
+        QFile recording(
+            recordFileName(folder, QStringLiteral("?service=") + QLatin1String(file.service),
+                           QString::fromUtf8(file.name), today.addDays(-file.daysAgo), file.start));
+        if (recording.open(QIODevice::WriteOnly))
+            recording.write(ChannelServer::streamBytes());
+    }
+
+    Record weekly;
+    weekly.channel = QStringLiteral("Orvane Une");
+    weekly.url = channels->streamUrl(QStringLiteral("201")).toString();
+    weekly.weekly = 1;
+    weekly.days = QStringLiteral("12345");
+    weekly.hstart = QTime(20, 45);
+    weekly.hstop = QTime(21, 30);
+    weekly.path = recordFileName(folder, weekly.url, weekly.channel, QDate(), weekly.hstart);
+    saveStoredRecords({&weekly});
 }

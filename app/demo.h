@@ -29,6 +29,7 @@ private:
     void fillProfile();
     void serveNotices();
     bool serveSignedUpdate();
+    void fillTelevision();
 
     QTemporaryDir profile;
     std::unique_ptr<ConsoleSimulator> sim;

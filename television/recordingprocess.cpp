@@ -21,9 +21,10 @@ RecordingProcess::RecordingProcess(const QString& program, const QString& addres
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     connect(&process, &QProcess::finished, this, &RecordingProcess::finish);
+    // Queued: a start the system refuses is reported after start() has returned.
     connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish();
+            QMetaObject::invokeMethod(this, &RecordingProcess::finish, Qt::QueuedConnection);
     });
 }
 

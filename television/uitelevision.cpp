@@ -81,6 +81,10 @@ UITelevision* UITelevision::instance(QWidget* parent) {
     return window;
 }
 
+ChannelsGrabber* UITelevision::channelsGrabber() const {
+    return grabber;
+}
+
 QIcon UITelevision::iconOf(const QString& path) {
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }

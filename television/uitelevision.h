@@ -36,7 +36,7 @@ public:
                                                   const QString& start, const QString& filter)>;
     void setChooser(ChooserFunction chooser) { choose = std::move(chooser); }
 
-    ChannelsGrabber* channelsGrabber() const { return grabber; }
+    ChannelsGrabber* channelsGrabber() const;
     // The picture at a resource path, or no icon when there is none (a channel without logo).
     static QIcon iconOf(const QString& path);
     QString recordingFolder() const { return recordPath; }

@@ -231,6 +231,22 @@ void TestRecorder::failuresAreTold() {
         QCOMPARE(f.recorder->at(0)->status, QStringLiteral("Échec"));
     }
     {
+        // Executable but not a program: the system refuses to start it.
+        QTemporaryDir dir;
+        QFile broken(dir.filePath(QStringLiteral("broken-vlc")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x01\x02 not a program");
+        broken.close();
+        broken.setPermissions(broken.permissions() | QFileDevice::ExeOwner);
+        RecorderFixture f(broken.fileName(), kStart);
+        QVERIFY(f.recorder->addRecord(f.single("A", kUrlA, QTime(20, 0), QTime(20, 1))));
+        QSignalSpy finished(f.recorder.get(), &Recorder::recordFinished);
+        f.runUntil(QDateTime(kStart.date(), QTime(20, 0, 10)));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.recorder->at(0)->status, QStringLiteral("Échec"));
+        QVERIFY(hasState(*f.states, 0, RecordState::Failed));
+    }
+    {
         qputenv("FAKE_PLAYER_MODE", "empty");
         RecorderFixture f(QStringLiteral(FAKE_PLAYER), kStart);
         QVERIFY(f.recorder->addRecord(f.single("A", kUrlA, QTime(20, 0), QTime(20, 1))));

@@ -2,6 +2,7 @@
 // seconds of real recording: VLC's start-up is the slow part.
 
 #include "channelserver.h"
+#include "mediaplayer.h"
 #include "recorderfixture.h"
 #include "recordingprocess.h"
 
@@ -41,6 +42,7 @@ class TestRecorderVlc : public QObject {
 private slots:
     void initTestCase();
     void overlappingRecordingsStopForReal();
+    void watchedAddressArrivesAsGiven();
 
 private:
     ChannelServer server;
@@ -100,6 +102,21 @@ void TestRecorderVlc::overlappingRecordingsStopForReal() {
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     if (squatting)
         QCOMPARE(squatterGot, QByteArray());
+}
+
+// The player is handed the address as one argument: it reaches the server byte for byte.
+void TestRecorderVlc::watchedAddressArrivesAsGiven() {
+    const QString target = QStringLiteral("/stream?service=617&titre=%C3%A9t%C3%A9&x=a,b;c");
+    const QString address = server.base().toString(QUrl::RemovePath) + target;
+    QProcess player;
+    player.setStandardOutputFile(QProcess::nullDevice());
+    player.setStandardErrorFile(QProcess::nullDevice());
+    player.start(QStringLiteral(NOBODY_VLC), mediaplayer::watchArguments(address, false, true));
+    QSignalSpy requests(&server, &ChannelServer::requestReceived);
+    QVERIFY(requests.wait(15000));
+    QCOMPARE(server.received().last().target, target.toLatin1());
+    player.terminate();
+    QVERIFY(player.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestRecorderVlc)
