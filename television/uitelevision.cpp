@@ -1,4 +1,5 @@
 #include "uitelevision.h"
+#include "ui_uitelevision.h"
 
 #include "channels.h"
 #include "clock.h"
@@ -57,10 +58,11 @@ UITelevision::UITelevision(QWidget* parent)
 
 UITelevision::UITelevision(QWidget* parent, Recorder* recorder, Clock* clock)
     : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(std::make_unique<Ui::UITelevision>())
     , recorder(recorder)
     , clock(clock)
     , choose(&defaultChooser) {
-    setupUi(this);
+    ui->setupUi(this);
     fixMacWidgets();
     initObjects();
     initSignals();
@@ -108,28 +110,30 @@ void UITelevision::initObjects() {
     grabber = new ChannelsGrabber(this);
     checkVLC();
     recordPath = defaultRecordingFolder();
-    kvDirLabel->setText(recordPath);
-    cbFullscreen->setToggled(readSetting(Setting::Fullscreen).toBool());
-    cbOnTop->setToggled(readSetting(Setting::OnTop).toBool());
-    cbShowVideo->setToggled(readSetting(Setting::ShowVideo).toBool());
-    kvAutoDir->setToggled(true);
-    lChannelsMessage->setTextFormat(Qt::PlainText);
-    lChannelsMessage->hide();
-    kvRetry->hide();
-    kvList->setColumnWidth(0, 40);
-    kvList->setColumnWidth(1, 310);
-    kvList->setColumnWidth(2, 40);
-    kvTree->setColumnWidth(0, 280);
-    kvTree->setColumnWidth(1, 100);
-    auto* favoriteAction = new QAction(QStringLiteral("Ajouter ou supprimer des favoris"), kvList);
+    ui->kvDirLabel->setText(recordPath);
+    ui->cbFullscreen->setToggled(readSetting(Setting::Fullscreen).toBool());
+    ui->cbOnTop->setToggled(readSetting(Setting::OnTop).toBool());
+    ui->cbShowVideo->setToggled(readSetting(Setting::ShowVideo).toBool());
+    ui->kvAutoDir->setToggled(true);
+    ui->lChannelsMessage->setTextFormat(Qt::PlainText);
+    ui->lChannelsMessage->hide();
+    ui->kvRetry->hide();
+    ui->kvList->setColumnWidth(0, 40);
+    ui->kvList->setColumnWidth(1, 310);
+    ui->kvList->setColumnWidth(2, 40);
+    ui->kvTree->setColumnWidth(0, 280);
+    ui->kvTree->setColumnWidth(1, 100);
+    auto* favoriteAction =
+        new QAction(QStringLiteral("Ajouter ou supprimer des favoris"), ui->kvList);
     favoriteAction->setObjectName(QStringLiteral("aFavorite"));
-    kvList->addAction(favoriteAction);
-    kvList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    dayButtons = {kvMonday, kvTuesday, kvWednesday, kvThursday, kvFriday, kvSaturday, kvSunday};
+    ui->kvList->addAction(favoriteAction);
+    ui->kvList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dayButtons = {ui->kvMonday, ui->kvTuesday,  ui->kvWednesday, ui->kvThursday,
+                  ui->kvFriday, ui->kvSaturday, ui->kvSunday};
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTime();
-    kvDateEdit->setDate(now.date());
-    kvStartEdit->setTime(now.time());
-    kvEndEdit->setTime(now.time());
+    ui->kvDateEdit->setDate(now.date());
+    ui->kvStartEdit->setTime(now.time());
+    ui->kvEndEdit->setTime(now.time());
     if (!recorder)
         return;
     for (int i = 0; i < recorder->count(); ++i) {
@@ -146,7 +150,7 @@ void UITelevision::initSignals() {
         if (button->objectName().startsWith(QLatin1String("kvMenu")))
             connect(button, qOverload<int>(&kvLabel::clicked), this, &UITelevision::kvMenu_clicked);
     }
-    connect(kvClose, qOverload<>(&kvLabel::clicked), this, &QWidget::close);
+    connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QWidget::close);
     connect(grabber, &ChannelsGrabber::completed, this, &UITelevision::setChannels);
     if (recorder) {
         connect(recorder, &Recorder::newRecord, this, &UITelevision::addRecord);
@@ -154,12 +158,13 @@ void UITelevision::initSignals() {
         connect(recorder, &Recorder::recordFinished, this, &UITelevision::addToFinished);
         connect(recorder, &Recorder::recordRemoved, this, &UITelevision::removeRecordItem);
     }
-    connect(kvWeekly, &QRadioButton::toggled, this, &UITelevision::enableDays);
-    connect(kvWeek, qOverload<bool>(&kvLabel::toggled), this, &UITelevision::toggleDays);
-    connect(kvBrowseVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::browseForVLC);
-    connect(kvValidVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::checkVLCPath);
-    connect(kvFavTree, &QTreeWidget::itemDoubleClicked, this, &UITelevision::on_kvFavWatch_clicked);
-    connect(kvList->actions().constFirst(), &QAction::triggered, this,
+    connect(ui->kvWeekly, &QRadioButton::toggled, this, &UITelevision::enableDays);
+    connect(ui->kvWeek, qOverload<bool>(&kvLabel::toggled), this, &UITelevision::toggleDays);
+    connect(ui->kvBrowseVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::browseForVLC);
+    connect(ui->kvValidVLC, qOverload<>(&kvLabel::clicked), this, &UITelevision::checkVLCPath);
+    connect(ui->kvFavTree, &QTreeWidget::itemDoubleClicked, this,
+            &UITelevision::on_kvFavWatch_clicked);
+    connect(ui->kvList->actions().constFirst(), &QAction::triggered, this,
             &UITelevision::addRemoveFavorites);
 }
 
@@ -174,50 +179,50 @@ void UITelevision::kvMenu_clicked(int page) {
         const bool shown = button->data().toInt() == page;
         button->setToggled(shown && !(button == clicked && button->toggleButton()));
     }
-    kvTVStack->setCurrentIndex(page);
+    ui->kvTVStack->setCurrentIndex(page);
 }
 
 void UITelevision::setChannels() {
-    kvList->clear();
-    kvChooseBox->clear();
+    ui->kvList->clear();
+    ui->kvChooseBox->clear();
     const bool failed = grabber->failed();
-    lChannelsMessage->setVisible(failed);
-    kvRetry->setVisible(failed);
-    kvList->setVisible(!failed);
+    ui->lChannelsMessage->setVisible(failed);
+    ui->kvRetry->setVisible(failed);
+    ui->kvList->setVisible(!failed);
     if (failed) {
-        lChannelsMessage->setText(QStringLiteral(
+        ui->lChannelsMessage->setText(QStringLiteral(
             "La liste des chaînes n'a pas pu être téléchargée. Vérifiez votre connexion, "
             "puis réessayez."));
         return;
     }
     const QList<ChannelEntry> channels = grabber->channels();
     for (const ChannelEntry& channel : channels) {
-        auto* item = new QTreeWidgetItem(kvList);
+        auto* item = new QTreeWidgetItem(ui->kvList);
         item->setText(1, channel.name);
         item->setData(1, AddressRole, channel.url);
         setStar(item, favoriteNamed(channel.name) != nullptr);
         item->setIcon(0, logo(channel.url));
-        kvChooseBox->addItem(channel.name, channel.url);
+        ui->kvChooseBox->addItem(channel.name, channel.url);
     }
-    on_leSearch_textChanged(leSearch->text());
+    on_leSearch_textChanged(ui->leSearch->text());
 }
 
 void UITelevision::on_kvRetry_clicked() {
-    lChannelsMessage->setText(QStringLiteral("Téléchargement de la liste des chaînes…"));
-    kvRetry->hide();
+    ui->lChannelsMessage->setText(QStringLiteral("Téléchargement de la liste des chaînes…"));
+    ui->kvRetry->hide();
     grabber->retry();
 }
 
 void UITelevision::on_leSearch_textChanged(const QString& text) {
-    for (int i = 0; i < kvList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = kvList->topLevelItem(i);
+    for (int i = 0; i < ui->kvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->kvList->topLevelItem(i);
         item->setHidden(!item->text(1).contains(text.trimmed(), Qt::CaseInsensitive));
     }
 }
 
 void UITelevision::on_leFavSearch_textChanged(const QString& text) {
-    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = kvFavTree->topLevelItem(i);
+    for (int i = 0; i < ui->kvFavTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->kvFavTree->topLevelItem(i);
         item->setHidden(!item->text(0).contains(text.trimmed(), Qt::CaseInsensitive));
     }
 }
@@ -232,21 +237,21 @@ void UITelevision::on_kvList_itemDoubleClicked(QTreeWidgetItem* item, int column
 }
 
 void UITelevision::on_kvWatch_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvList->selectedItems();
     if (!selected.isEmpty())
         watchUrl(selected.first()->data(1, AddressRole).toString());
 }
 
 void UITelevision::on_kvRecordNow_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvList->selectedItems();
     if (!selected.isEmpty())
         recordNow(selected.first()->data(1, AddressRole).toString(), selected.first()->text(1));
 }
 
 QTreeWidgetItem* UITelevision::favoriteNamed(const QString& name) const {
-    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
-        if (kvFavTree->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
-            return kvFavTree->topLevelItem(i);
+    for (int i = 0; i < ui->kvFavTree->topLevelItemCount(); ++i) {
+        if (ui->kvFavTree->topLevelItem(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+            return ui->kvFavTree->topLevelItem(i);
     }
     return nullptr;
 }
@@ -257,23 +262,23 @@ void UITelevision::setStar(QTreeWidgetItem* channel, bool on) {
 }
 
 void UITelevision::addRemoveFavorites() {
-    kvFavTree->clearSelection();
+    ui->kvFavTree->clearSelection();
     QList<QTreeWidgetItem*> adding;
-    const QList<QTreeWidgetItem*> selected = kvList->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvList->selectedItems();
     for (QTreeWidgetItem* channel : selected) {
         if (!channel->data(2, Qt::UserRole).toBool()) {
             adding.append(channel);
             continue;
         }
-        for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* favorite = kvFavTree->topLevelItem(i);
+        for (int i = 0; i < ui->kvFavTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* favorite = ui->kvFavTree->topLevelItem(i);
             if (favorite->text(0).compare(channel->text(1), Qt::CaseInsensitive) == 0)
                 favorite->setSelected(true);
         }
     }
     on_kvRemoveChannel_clicked();
     for (QTreeWidgetItem* channel : std::as_const(adding)) {
-        auto* favorite = new QTreeWidgetItem(kvFavTree);
+        auto* favorite = new QTreeWidgetItem(ui->kvFavTree);
         favorite->setText(0, channel->text(1));
         favorite->setIcon(0, channel->icon(0));
         favorite->setData(0, AddressRole, channel->data(1, AddressRole));
@@ -283,16 +288,16 @@ void UITelevision::addRemoveFavorites() {
 }
 
 void UITelevision::on_kvFavWatch_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvFavTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvFavTree->selectedItems();
     if (!selected.isEmpty())
         watchUrl(selected.first()->data(0, AddressRole).toString());
 }
 
 void UITelevision::on_kvRemoveChannel_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvFavTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvFavTree->selectedItems();
     for (QTreeWidgetItem* favorite : selected) {
         const QList<QTreeWidgetItem*> channels =
-            kvList->findItems(favorite->text(0), Qt::MatchFixedString | Qt::MatchRecursive, 1);
+            ui->kvList->findItems(favorite->text(0), Qt::MatchFixedString | Qt::MatchRecursive, 1);
         for (QTreeWidgetItem* channel : channels)
             setStar(channel, false);
         delete favorite;
@@ -301,10 +306,10 @@ void UITelevision::on_kvRemoveChannel_clicked() {
 }
 
 void UITelevision::restoreFavoritesChannels() {
-    kvFavTree->clear();
+    ui->kvFavTree->clear();
     const QList<FavoriteChannel> favorites = loadFavoriteChannels();
     for (const FavoriteChannel& stored : favorites) {
-        auto* favorite = new QTreeWidgetItem(kvFavTree);
+        auto* favorite = new QTreeWidgetItem(ui->kvFavTree);
         favorite->setText(0, stored.name);
         favorite->setIcon(0, logo(stored.url));
         favorite->setData(0, AddressRole, stored.url);
@@ -313,8 +318,8 @@ void UITelevision::restoreFavoritesChannels() {
 
 void UITelevision::saveFavoritesChannels() {
     QList<FavoriteChannel> favorites;
-    for (int i = 0; i < kvFavTree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = kvFavTree->topLevelItem(i);
+    for (int i = 0; i < ui->kvFavTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui->kvFavTree->topLevelItem(i);
         favorites.append({item->text(0), item->data(0, AddressRole).toString()});
     }
     saveFavoriteChannels(favorites);

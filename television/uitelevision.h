@@ -1,22 +1,27 @@
 #pragma once
 
 #include "kvdialog.h"
-#include "ui_uitelevision.h"
 
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class UITelevision;
+}
 
 class ChannelsGrabber;
 class Clock;
 class QTreeWidgetItem;
+class kvLabel;
 class Recorder;
 struct Record;
 
 // The television window: the channel list and favourites, watching and recording at once in the
 // player, the scheduling form, the recorder's schedules, the finished files and the options.
-class UITelevision : public kvDialog, private Ui::UITelevision {
+class UITelevision : public kvDialog {
     Q_OBJECT
 public:
     UITelevision(QWidget* parent, Recorder* recorder, Clock* clock);
@@ -94,6 +99,7 @@ private:
     void setStar(QTreeWidgetItem* channel, bool on);
     bool buildRecord(Record& record);
 
+    std::unique_ptr<Ui::UITelevision> ui;
     QPointer<Recorder> recorder;
     QPointer<Clock> clock;
     QPointer<ChannelsGrabber> grabber;

@@ -1,6 +1,7 @@
 // The television window's recording side: the player, watching and recording at once, the
 // scheduling form, the schedules' rows, the finished files and the options.
 
+#include "ui_uitelevision.h"
 #include "uitelevision.h"
 
 #include "channels.h"
@@ -31,11 +32,11 @@ void UITelevision::checkVLC() {
     vlcPath = mediaplayer::locate(stored);
     if (stored.isEmpty() && !vlcPath.isEmpty())
         writeSetting(Setting::VlcPath, vlcPath);
-    kvVLCPath->setText(vlcPath);
+    ui->kvVLCPath->setText(vlcPath);
 }
 
 void UITelevision::checkVLCPath() {
-    const QString text = kvVLCPath->text();
+    const QString text = ui->kvVLCPath->text();
     if (mediaplayer::isPlayerExecutable(text)) {
         vlcPath = text;
         tell(QStringLiteral("L'emplacement %1 pour VLC est correct!").arg(escaped(text)));
@@ -50,7 +51,7 @@ void UITelevision::browseForVLC() {
                QDir::homePath(), mediaplayer::browseFilter());
     if (chosen.isEmpty())
         return;
-    kvVLCPath->setText(chosen);
+    ui->kvVLCPath->setText(chosen);
     checkVLCPath();
 }
 
@@ -114,10 +115,10 @@ bool UITelevision::recordNow(const QString& address, const QString& name) {
 }
 
 void UITelevision::enableDays(bool enabled) {
-    kvWeek->setEnabled(enabled);
+    ui->kvWeek->setEnabled(enabled);
     for (kvLabel* day : std::as_const(dayButtons))
         day->setEnabled(enabled);
-    kvDateEdit->setEnabled(!enabled);
+    ui->kvDateEdit->setEnabled(!enabled);
 }
 
 void UITelevision::toggleDays(bool on) {
@@ -127,10 +128,10 @@ void UITelevision::toggleDays(bool on) {
 
 // The form as a record; false (with a message) when it cannot be scheduled.
 bool UITelevision::buildRecord(Record& record) {
-    record.hstart = QTime(kvStartEdit->time().hour(), kvStartEdit->time().minute());
-    record.hstop = QTime(kvEndEdit->time().hour(), kvEndEdit->time().minute());
-    record.channel = kvChooseBox->currentText();
-    record.url = kvChooseBox->currentData().toString();
+    record.hstart = QTime(ui->kvStartEdit->time().hour(), ui->kvStartEdit->time().minute());
+    record.hstop = QTime(ui->kvEndEdit->time().hour(), ui->kvEndEdit->time().minute());
+    record.channel = ui->kvChooseBox->currentText();
+    record.url = ui->kvChooseBox->currentData().toString();
     if (record.url.isEmpty()) {
         tell(QStringLiteral("Choisissez une chaîne à enregistrer."));
         return false;
@@ -139,16 +140,16 @@ bool UITelevision::buildRecord(Record& record) {
         tell(QStringLiteral("L'heure de fin doit être différente de l'heure de début."));
         return false;
     }
-    if (kvSingleShot->isChecked()) {
+    if (ui->kvSingleShot->isChecked()) {
         record.weekly = 0;
-        record.date = kvDateEdit->date();
+        record.date = ui->kvDateEdit->date();
     } else {
         record.weekly = 1;
         for (int day = 0; day < dayButtons.size(); ++day) {
             if (dayButtons.at(day)->toggled())
                 record.days += QString::number(day + 1);
         }
-        if (kvWeek->toggled() || record.days.size() == 7)
+        if (ui->kvWeek->toggled() || record.days.size() == 7)
             record.days = QStringLiteral("*");
         if (record.days.isEmpty()) {
             tell(
@@ -156,13 +157,13 @@ bool UITelevision::buildRecord(Record& record) {
             return false;
         }
     }
-    if (kvAutoDir->toggled()) {
+    if (ui->kvAutoDir->toggled()) {
         if (!folderReady(recordPath))
             return false;
         record.path =
             recordFileName(recordPath, record.url, record.channel, record.date, record.hstart);
     } else {
-        record.path = kvPath->text().trimmed();
+        record.path = ui->kvPath->text().trimmed();
         if (record.path.isEmpty() || !QDir::isAbsolutePath(record.path)) {
             tell(QStringLiteral("Choisissez le fichier de l'enregistrement."));
             return false;
@@ -184,35 +185,35 @@ void UITelevision::on_kvConfirm_clicked() {
 
 // Loads the chosen schedule into the form; confirming it then replaces that schedule.
 void UITelevision::on_kvEdit_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvTree->selectedItems();
     const Record* record = (recorder && !selected.isEmpty())
                                ? recorder->find(selected.first()->data(0, RecordRole).toULongLong())
                                : nullptr;
     if (!record)
         return;
     editingId = record->id;
-    kvChooseBox->setCurrentIndex(qMax(0, kvChooseBox->findData(record->url)));
-    kvStartEdit->setTime(record->hstart);
-    kvEndEdit->setTime(record->hstop);
-    (record->isWeekly() ? kvWeekly : kvSingleShot)->setChecked(true);
+    ui->kvChooseBox->setCurrentIndex(qMax(0, ui->kvChooseBox->findData(record->url)));
+    ui->kvStartEdit->setTime(record->hstart);
+    ui->kvEndEdit->setTime(record->hstop);
+    (record->isWeekly() ? ui->kvWeekly : ui->kvSingleShot)->setChecked(true);
     if (record->date.isValid())
-        kvDateEdit->setDate(record->date);
+        ui->kvDateEdit->setDate(record->date);
     const bool everyDay = record->days == QLatin1String("*");
-    kvWeek->setToggled(everyDay);
+    ui->kvWeek->setToggled(everyDay);
     for (int day = 0; day < dayButtons.size(); ++day)
         dayButtons.at(day)->setToggled(everyDay || record->days.contains(QString::number(day + 1)));
     const bool automatic =
         record->path == recordFileName(QFileInfo(record->path).path(), record->url, record->channel,
                                        record->date, record->hstart);
-    kvAutoDir->setToggled(automatic);
-    kvPath->setText(automatic ? QString() : record->path);
+    ui->kvAutoDir->setToggled(automatic);
+    ui->kvPath->setText(automatic ? QString() : record->path);
     kvMenu_clicked(2);
 }
 
 QTreeWidgetItem* UITelevision::recordItem(quint64 id) const {
-    for (int i = 0; i < kvTree->topLevelItemCount(); ++i) {
-        if (kvTree->topLevelItem(i)->data(0, RecordRole).toULongLong() == id)
-            return kvTree->topLevelItem(i);
+    for (int i = 0; i < ui->kvTree->topLevelItemCount(); ++i) {
+        if (ui->kvTree->topLevelItem(i)->data(0, RecordRole).toULongLong() == id)
+            return ui->kvTree->topLevelItem(i);
     }
     return nullptr;
 }
@@ -224,7 +225,7 @@ void UITelevision::removeRecordItem(quint64 id) {
 void UITelevision::addRecord(Record* record) {
     if (!record || recordItem(record->id))
         return;
-    auto* item = new QTreeWidgetItem(kvTree);
+    auto* item = new QTreeWidgetItem(ui->kvTree);
     item->setData(0, RecordRole, QVariant::fromValue(record->id));
     updateState(recorder ? recorder->indexOf(record->id) : -1, RecordState::Waiting);
 }
@@ -260,7 +261,7 @@ void UITelevision::updateState(int index, int state) {
 }
 
 void UITelevision::on_kvRemoveSel_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvTree->selectedItems();
     if (selected.isEmpty() || !recorder)
         return;
     const quint64 id = selected.first()->data(0, RecordRole).toULongLong();
@@ -276,10 +277,10 @@ void UITelevision::addToFinished(Record* record) {
 }
 
 void UITelevision::syncRecordsFolder() {
-    kvFinishedTree->clear();
+    ui->kvFinishedTree->clear();
     const QList<FinishedFile> files = finishedFiles(recordPath);
     for (const FinishedFile& file : files) {
-        auto* item = new QTreeWidgetItem(kvFinishedTree);
+        auto* item = new QTreeWidgetItem(ui->kvFinishedTree);
         item->setText(0, file.text);
         item->setIcon(0, iconOf(file.icon));
         item->setData(0, RecordRole, file.path);
@@ -292,7 +293,7 @@ void UITelevision::on_kvFinishedTree_itemDoubleClicked(QTreeWidgetItem*, int) {
 }
 
 void UITelevision::on_kvFinishedRemove_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvFinishedTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvFinishedTree->selectedItems();
     if (selected.isEmpty())
         return;
     const QString path = selected.first()->data(0, RecordRole).toString();
@@ -302,7 +303,7 @@ void UITelevision::on_kvFinishedRemove_clicked() {
 }
 
 void UITelevision::on_kvFinishedOpen_clicked() {
-    const QList<QTreeWidgetItem*> selected = kvFinishedTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui->kvFinishedTree->selectedItems();
     if (!selected.isEmpty())
         watchUrl(selected.first()->data(0, RecordRole).toString());
 }
@@ -312,7 +313,7 @@ void UITelevision::on_kvSetPath_clicked() {
         choose(Chooser::SaveFile, QStringLiteral("Veuillez saisir un nom de fichier"), recordPath,
                QStringLiteral("Clip Vidéo AVI (*.avi)"));
     if (!chosen.isEmpty())
-        kvPath->setText(chosen);
+        ui->kvPath->setText(chosen);
 }
 
 void UITelevision::on_kvBrowse_clicked() {
@@ -321,15 +322,15 @@ void UITelevision::on_kvBrowse_clicked() {
     if (chosen.isEmpty())
         return;
     recordPath = chosen;
-    kvDirLabel->setText(recordPath);
+    ui->kvDirLabel->setText(recordPath);
     writeSetting(Setting::RecordPath, recordPath);
     syncRecordsFolder();
 }
 
 void UITelevision::on_kvApply_clicked() {
-    writeSetting(Setting::VlcPath, kvVLCPath->text());
-    writeSetting(Setting::Fullscreen, cbFullscreen->toggled());
-    writeSetting(Setting::OnTop, cbOnTop->toggled());
-    writeSetting(Setting::ShowVideo, cbShowVideo->toggled());
-    writeSetting(Setting::RecordPath, kvDirLabel->text());
+    writeSetting(Setting::VlcPath, ui->kvVLCPath->text());
+    writeSetting(Setting::Fullscreen, ui->cbFullscreen->toggled());
+    writeSetting(Setting::OnTop, ui->cbOnTop->toggled());
+    writeSetting(Setting::ShowVideo, ui->cbShowVideo->toggled());
+    writeSetting(Setting::RecordPath, ui->kvDirLabel->text());
 }
