@@ -138,6 +138,8 @@ void TestRecorder::weeklySurvivesAndNamesEachDay() {
     for (int week = 0; week < 2; ++week) {
         const QDate day = kStart.date().addDays(7 * week);
         f.clock.setWallClock(QDateTime(day, QTime(19, 59, 50)));
+        f.runUntil(QDateTime(day, QTime(20, 0, 10)));
+        QTRY_VERIFY(QFileInfo(record->outputPath).size() > 0);
         f.runUntil(QDateTime(day, QTime(20, 1, 10)));
         QTRY_COMPARE(finished.size(), week + 1);
         QCOMPARE(record->outputPath, f.folder.path() + QStringLiteral("/201_Chaîne_A_") +

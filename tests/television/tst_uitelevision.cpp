@@ -4,12 +4,14 @@
 #include "channels.h"
 #include "channelserver.h"
 #include "favorites.h"
+#include "kvlabel.h"
 #include "recorderfixture.h"
 #include "settings.h"
 #include "uitelevision.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
