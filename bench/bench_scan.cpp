@@ -3,6 +3,8 @@
 // Usage: kivano_bench [--quick]
 //   --quick  pages of 256 KB instead of 1 MB, one run per figure, smaller plain-loop slices
 
+#include "formreader.h"
+#include "htmlentities.h"
 #include "htmlhelpers.h"
 #include "patternscan.h"
 #include "programpatterns.h"
@@ -103,6 +105,11 @@ QList<Page> hostilePages(qsizetype size) {
          QStringLiteral("<input value=") + repeated(QStringLiteral("a"), size / 2) +
              repeated(QStringLiteral(" b=' c=\"d e='f"), size / 2),
          QString()},
+        {QStringLiteral("form parts"),
+         repeated(QStringLiteral("<select name=\"s\"><option value=\"1\" selected>&amp;&#x4"
+                                 "<optgroup><input name='n' value=\"v&eacute"),
+                  size),
+         QString()},
         {QStringLiteral("no markers"),
          repeated(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. "),
                   size),
@@ -192,6 +199,18 @@ void helperAndScanTable(const QList<Page>& pages, bool quick) {
         {QStringLiteral("readWifiPage"),
          [](const QString& t) {
              readWifiPage((QStringLiteral("<form>") + t).toLatin1());
+         }},
+        {QStringLiteral("readConsoleForm"),
+         [](const QString& t) {
+             readConsoleForm(QStringLiteral("<form>") + t);
+         }},
+        {QStringLiteral("readConsoleForm(router)"),
+         [](const QString& t) {
+             readConsoleForm(QStringLiteral("<form>") + t, routerFormSyntax());
+         }},
+        {QStringLiteral("decodeHtmlEntities"),
+         [](const QString& t) {
+             decodeHtmlEntities(t);
          }},
         {QStringLiteral("readSubmissionAnswer"),
          [](const QString& t) {

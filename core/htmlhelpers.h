@@ -8,7 +8,8 @@
 
 // Extraction helpers for console pages. The pages are not parsed as HTML: each helper finds
 // what it needs with fixed QRegExp patterns, scanned through PatternScanner. All are pure;
-// those that make plain text need an application object (QCoreApplication is enough).
+// those that make plain text need a GUI application object (QGuiApplication, offscreen will
+// do): under a bare QCoreApplication the text document crashes on some tags, such as <tt>.
 
 // A tag description of text, which starts with an opening tag: its attributes (name -> value,
 // both trimmed; only quoted, non-empty values free of quotes and '|' are seen), "#Selected" =
