@@ -59,8 +59,7 @@ std::optional<QByteArray> readSavedFile(const QString& path) {
     if (info.size() > kMaxExtractFileSize) {
         printError(QStringLiteral("Le fichier « %1 » est trop grand pour être une page "
                                   "enregistrée (plus de %2 Mo).")
-                       .arg(path)
-                       .arg(kMaxExtractFileSize / (1024 * 1024)));
+                       .arg(path, QString::number(kMaxExtractFileSize / (1024 * 1024))));
         return std::nullopt;
     }
     QFile input(path);

@@ -34,8 +34,8 @@ private:
     }
 
     // Sparse: takes no room on disk.
-    QString hugeFilePath() {
-        const QString path = home.filePath(QStringLiteral("huge.html"));
+    QString hugeFilePath(const QString& name = QStringLiteral("huge.html")) {
+        const QString path = home.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.resize(65 * 1024 * 1024);
@@ -124,6 +124,10 @@ private slots:
                               << "n'est pas un fichier ordinaire";
         QTest::newRow("huge file")
             << QStringList{"--extract", "line", hugeFilePath()} << 1 << "trop grand";
+        // The file's name is shown as it is, whatever it holds.
+        QTest::newRow("huge file named like a placeholder")
+            << QStringList{"--extract", "line", hugeFilePath(QStringLiteral("huge%2.html"))} << 1
+            << "huge%2.html";
         QTest::newRow("no file") << QStringList{"--extract", "line"} << 2 << "Usage";
         QTest::newRow("nothing") << QStringList{"--extract"} << 2 << "Usage";
     }
