@@ -1,13 +1,15 @@
 #include "popuplinks.h"
 
-// Wire the webmail launch (email/) and UIPhone::openOnVoicemail (phone/) here once they exist.
+#include "uiphone.h"
+
+// Wire the webmail launch (email/) here once it exists.
 PopupLinkTargets PopupLinkTargets::program() {
     PopupLinkTargets targets;
     targets.openWebmail = [](const QString& userName) {
         Q_UNUSED(userName);
     };
     targets.openVoicemail = [](QWidget* parent) {
-        Q_UNUSED(parent);
+        UIPhone::openOnVoicemail(parent);
     };
     return targets;
 }

@@ -6,9 +6,8 @@
 
 class QWidget;
 
-// Where the links of e-mail and voicemail pop-ups lead. These are the places where the e-mail
-// subsystem's webmail launch and the telephony window's voicemail page are wired in; until then
-// such a link only closes its pop-up.
+// Where the links of e-mail and voicemail pop-ups lead: the e-mail subsystem's webmail launch
+// and the telephony window's voicemail page. Tests put their own targets in their place.
 struct PopupLinkTargets {
     // A kind-1 link: the webmail of the mailbox named by the link (the text after "#").
     std::function<void(const QString& userName)> openWebmail;
