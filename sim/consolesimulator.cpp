@@ -18,10 +18,11 @@
 #include "accountpages.h"
 #include "channelserver.h"
 #include "directorypages.h"
+#include "imapresponder.h"
 #include "networkbulletins.h"
+#include "notifypages.h"
 #include "phonepages.h"
 #include "routerpages.h"
-#include "notifypages.h"
 #include "simhttpserver.h"
 #include "simpages.h"
 #include "speedtestserver.h"
@@ -122,6 +123,7 @@ struct ConsoleSimulator::Private {
     ConsoleSimulator* q;
     std::array<std::unique_ptr<sim::SimHttpServer>, HostCount> servers;
     std::unique_ptr<SpeedTestServer> speedTest = std::make_unique<SpeedTestServer>();
+    std::unique_ptr<ImapResponder> imap = std::make_unique<ImapResponder>();
     QHash<QByteArray, QByteArray> accounts;
     QByteArray id;
     QByteArray idt;
@@ -324,7 +326,7 @@ bool ConsoleSimulator::start() {
             return false;
         }
     }
-    return d->speedTest->start() && d->channels.start();
+    return d->speedTest->start() && d->channels.start() && d->imap->start();
 }
 
 QUrl ConsoleSimulator::consoleBase() const {
@@ -348,6 +350,10 @@ SpeedTestServer* ConsoleSimulator::speedTest() const {
 
 QUrl ConsoleSimulator::speedTestBase() const {
     return d->speedTest->base();
+}
+
+ImapResponder* ConsoleSimulator::imapResponder() const {
+    return d->imap.get();
 }
 
 ChannelServer* ConsoleSimulator::channelServer() const {

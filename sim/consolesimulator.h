@@ -10,6 +10,7 @@
 #include <memory>
 
 class ChannelServer;
+class ImapResponder;
 
 // A stand-in for the provider's subscriber console and the maker's servers, listening on
 // 127.0.0.1 with ephemeral ports. Tests drive it in-process; `kivano --demo` embeds it.
@@ -52,6 +53,8 @@ public:
     // The maker's speed-test server, a host of its own with its upload sink.
     SpeedTestServer* speedTest() const;
     QUrl speedTestBase() const;
+    // The provider's IMAP server (mailboxes of the unread-mail counter), on 127.0.0.1.
+    ImapResponder* imapResponder() const;
     // The maker's channel server (channel list and streams), a host of its own.
     ChannelServer* channelServer() const;
     QUrl channelServerBase() const;
