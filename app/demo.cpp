@@ -5,6 +5,7 @@
 #include "consolesimulator.h"
 #include "favorites.h"
 #include "formsubmission.h"
+#include "imapresponder.h"
 #include "notify.h"
 #include "notifypages.h"
 #include "options.h"
@@ -54,6 +55,8 @@ bool DemoEnvironment::start() {
     overrideSettingForThisRun(Setting::MakerBase, sim->makerBase().toString());
     overrideSettingForThisRun(Setting::ChannelServer, sim->channelServerBase().toString());
     overrideSettingForThisRun(Setting::SpeedTestServer, sim->speedTestBase().toString());
+    overrideSettingForThisRun(Setting::ImapHost, QStringLiteral("127.0.0.1"));
+    overrideSettingForThisRun(Setting::ImapPort, int(sim->imapResponder()->port()));
     // A line of 2 MB/s down and 1 MB/s up: the download takes its whole 12 s.
     sim->speedTest()->setDownloadRate(kDemoDownloadRate);
     sim->speedTest()->sink()->setReadRate(kDemoUploadRate);
@@ -133,6 +136,9 @@ void DemoEnvironment::fillProfile() {
     storeOrvaneAccounts({demo});
     setCurrentIdentity(demo);
 
+    // One demo mailbox holds three unread messages, the other none.
+    sim->imapResponder()->setMailbox("camille.demo", "demo", {11, 12, 13});
+    sim->imapResponder()->setMailbox("famille.demo", "demo", {});
     const QString domain = readSetting(Setting::MailDomain).toString();
     saveMailAccount(QStringLiteral("camille.demo@") + domain, QStringLiteral("demo"),
                     readSetting(Setting::ImapHost).toString());

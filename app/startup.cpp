@@ -5,6 +5,7 @@
 #include "phttprequest.h"
 #include "settings.h"
 #include "threadkivanoinformations.h"
+#include "threadmailchecker.h"
 #include "threadregistry.h"
 #include "uimain.h"
 
@@ -77,5 +78,15 @@ void startBackgroundWork(UIMain* window) {
     poller->setSessionOwner(window);
     ThreadRegistry::registerThread(poller);
     connectToNotify(poller, notify);
+
+    ThreadMailChecker* checker = ThreadMailChecker::instance();
+    checker->setAdvertisementFlag(poller->advertisementFlag());
+    ThreadRegistry::registerThread(checker);
+    QObject::connect(checker, &ThreadMailChecker::alert, notify, &Notify::alert);
+    QObject::connect(checker, &ThreadMailChecker::newEmails, notify, &Notify::newEmails);
+    QObject::connect(checker, &ThreadMailChecker::unreadTotalChanged, window,
+                     &UIMain::setUnreadMailTotal);
+    // Mailboxes are looked at as soon as the advertisement has been seen.
+    QObject::connect(notify, &Notify::advertisementFinished, checker, &BackgroundThread::wake);
     ThreadRegistry::startAll();
 }

@@ -112,6 +112,19 @@ void UIMain::forceTrayAvailability(std::optional<bool> available) {
     forcedTrayAvailability = available;
 }
 
+QString trayToolTip(int unreadMails) {
+    if (unreadMails <= 0)
+        return QStringLiteral("Kivano 4");
+    if (unreadMails == 1)
+        return QStringLiteral("Kivano 4 — 1 e-mail non lu");
+    return QStringLiteral("Kivano 4 — %1 e-mails non lus").arg(unreadMails);
+}
+
+void UIMain::setUnreadMailTotal(int total) {
+    if (tray)
+        tray->setToolTip(trayToolTip(total));
+}
+
 UIMain* UIMain::instance(QWidget* parent) {
     static QPointer<UIMain> window;
     if (!window)
@@ -121,7 +134,7 @@ UIMain* UIMain::instance(QWidget* parent) {
 
 void UIMain::createTrayIcon() {
     tray = new QSystemTrayIcon(QIcon(kTrayFolder + QStringLiteral("icon.png")), this);
-    tray->setToolTip(QStringLiteral("Kivano 4"));
+    tray->setToolTip(trayToolTip(0));
     menu = new QMenu(this);
     tray->setContextMenu(menu);
     fillTrayMenu();

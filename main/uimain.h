@@ -14,6 +14,9 @@ namespace Ui {
 class UIMain;
 }
 
+// The tray icon's tooltip: "Kivano 4", followed by the unread mail when there is some.
+QString trayToolTip(int unreadMails);
+
 // The home window: one picture button per feature in a normal or a compact layout, the account
 // selectors, and the tray icon whose menu repeats the features. It lives for the whole run and
 // is where every message reaches the user.
@@ -47,6 +50,8 @@ public slots:
     void setShowLineFeatures(bool show);
     // The last notices shown as pop-ups ("Notifications récentes" in the tray menu).
     void showRecentNotifications();
+    // The tray icon's tooltip tells the unread mail the mail checker counted.
+    void setUnreadMailTotal(int total);
 
     void on_kvLogo_clicked();
     void on_kvSmall_clicked();

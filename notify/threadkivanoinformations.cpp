@@ -64,7 +64,7 @@ ThreadKivanoInformations* ThreadKivanoInformations::existing() {
 void ThreadKivanoInformations::run() {
     emit requestInformations();
     while (!stopRequested()) {
-        if (!promovaShow) {
+        if (!*promovaShow) {
             if (!waitFor(timing.advertisementWaitMs))
                 return;
             continue;
@@ -82,7 +82,7 @@ void ThreadKivanoInformations::setPromovaShow() {
 
 // The cycle starts at once instead of after the current wait.
 void ThreadKivanoInformations::endAdvertisementPhase() {
-    if (!promovaShow.exchange(true))
+    if (!promovaShow->exchange(true))
         wake();
 }
 
@@ -102,7 +102,7 @@ void ThreadKivanoInformations::readKivanoInformations(const QByteArray& bytes, b
     }
     const NoticeFile file = parseNoticeFile(bytes);
     const QDateTime now = clock->now();
-    if (!promovaShow) {
+    if (!*promovaShow) {
         readAdvertisement(file, now);
         return;
     }

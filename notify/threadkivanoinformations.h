@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class Clock;
 class NoticeFile;
@@ -36,7 +37,10 @@ public:
     void setSessionOwner(QObject* owner) { sessionOwner = owner; }
 
     // The advertisement phase is over: the regular cycle runs.
-    bool promovaShown() const { return promovaShow.load(); }
+    bool promovaShown() const { return promovaShow->load(); }
+    // The same flag, for the mail checker, which examines no mailbox before it is set; it
+    // outlives this object.
+    std::shared_ptr<const std::atomic<bool>> advertisementFlag() const { return promovaShow; }
 
     // The program's own version, against which announced versions are compared.
     static QString programVersion() { return QStringLiteral("4.0"); }
@@ -77,5 +81,5 @@ private:
     PollerTiming timing;
     Clock* clock;
     QPointer<QObject> sessionOwner;
-    std::atomic<bool> promovaShow = false;
+    std::shared_ptr<std::atomic<bool>> promovaShow = std::make_shared<std::atomic<bool>>(false);
 };

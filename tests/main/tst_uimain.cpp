@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(window.trayIcon()->toolTip(), QStringLiteral("Kivano 4"));
     }
 
+    // The tray tells the unread mail the mail checker counted, and stops when it is read.
+    void trayToolTipTellsUnreadMail_data() {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("none") << 0 << QStringLiteral("Kivano 4");
+        QTest::newRow("one") << 1 << QStringLiteral("Kivano 4 — 1 e-mail non lu");
+        QTest::newRow("three") << 3 << QStringLiteral("Kivano 4 — 3 e-mails non lus");
+    }
+    void trayToolTipTellsUnreadMail() {
+        QFETCH(int, unread);
+        QFETCH(QString, toolTip);
+        TestHome home;
+        UIMain window;
+        window.setUnreadMailTotal(unread);
+        QCOMPARE(window.trayIcon()->toolTip(), toolTip);
+        window.setUnreadMailTotal(0);
+        QCOMPARE(window.trayIcon()->toolTip(), QStringLiteral("Kivano 4"));
+    }
+
     void selectorsShowAccountsAndCurrentOne() {
         TestHome home;
         storeAccountNames({QStringLiteral("camille"), QStringLiteral("dominique")});
