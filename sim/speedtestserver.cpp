@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -68,8 +69,9 @@ SpeedTestServer::~SpeedTestServer() {
     for (Connection* connection : std::as_const(connections)) {
         if (connection->socket)
             connection->socket->disconnect(this);
-        delete connection;
     }
+    qDeleteAll(connections);
+    qDeleteAll(dropped);
 }
 
 bool SpeedTestServer::start() {
@@ -148,7 +150,9 @@ void SpeedTestServer::drop(Connection* connection) {
         connection->socket->disconnect(this);
         connection->socket->deleteLater();
     }
-    QTimer::singleShot(0, [connection] { delete connection; });
+    // Kept with the server, so a run that ends before the next turn of the loop frees it too.
+    dropped << connection;
+    QTimer::singleShot(0, this, [this] { qDeleteAll(std::exchange(dropped, {})); });
 }
 
 void SpeedTestServer::readRequests(Connection* connection) {

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<UploadSink> uploadSink;
     QTimer* pacer = nullptr;
     QList<Connection*> connections;
+    QList<Connection*> dropped; // deleted once their handlers have returned
     QHash<QByteArray, Fault> faults;
     QList<Received> requests;
     QByteArray uploadReply;
