@@ -30,7 +30,7 @@ QString recoloured(const QString& html, const char* colour) {
     return QString::fromUtf8(colorLinks(html.toUtf8(), QLatin1String(colour)));
 }
 
-// Links of notices read on the pop-ups' light panels.
+// Links of notices and updates read on the pop-ups' light panels (white would vanish there).
 constexpr char kNoticeLinkColour[] = "#0050A0";
 
 QString noticeContent(const QString& text) {
@@ -126,9 +126,9 @@ void Notify::newEmails(const QString& userName, int count) {
 void Notify::programUpdate(int validity, const QDateTime& date, const QString& message) {
     Q_UNUSED(validity);
     Q_UNUSED(date);
-    showPopup(
-        PopupKind::ProgramUpdate,
-        recoloured(QStringLiteral("<font color=\"#0000FF\">%1</font>").arg(message), "#FFFFFF"));
+    showPopup(PopupKind::ProgramUpdate,
+              recoloured(QStringLiteral("<font color=\"#0000FF\">%1</font>").arg(message),
+                         kNoticeLinkColour));
 }
 
 void Notify::programUpdating(int validity, const QDateTime& date, const QString& address) {

@@ -292,6 +292,15 @@ private slots:
         QTRY_VERIFY(popup.isNull()); // the pop-up closes in every case
     }
 
+    // The update link is drawn on the pop-up's light panel: white would not show.
+    void updateLinkStaysReadable() {
+        Notify* notify = dispatcher();
+        notify->programUpdate(-1, {}, "4.1 : <a href=\"http://maj.example/k\">l'installer</a>");
+        const QString html = notify->lastPopup()->informations()->toHtml().toLower();
+        QVERIFY(html.contains("l'installer"));
+        QVERIFY2(!html.contains("#ffffff"), qPrintable(html));
+    }
+
     void refusedUpdateIsNotOfferedAgain() {
         Notify* notify = dispatcher();
         notify->programVersionAnnounced("4.1");
