@@ -1,5 +1,6 @@
 // kivano_artwork: draws every picture of the program into <resources>/Pictures/... and writes
-// <resources>/pictures.qrc. Usage: kivano_artwork <resources folder> [--sheet file.png]
+// <resources>/pictures.qrc; the application icon goes to <resources>/icons/hicolor/.
+// Usage: kivano_artwork <resources folder> [--sheet file.png]
 
 #include "brand.h"
 #include "output.h"
@@ -45,6 +46,12 @@ int main(int argc, char* argv[]) {
         const QString file = root + QLatin1Char('/') + artwork::resourceFile(picture.path);
         ok = artwork::writeIfChanged(file, artwork::encodePng(image)) && ok;
         images += image;
+    }
+    for (const artwork::Picture& icon : artwork::applicationIconTable()) {
+        const QImage image = artwork::render(icon);
+        ok = artwork::writeIfChanged(root + QLatin1Char('/') + icon.path,
+                                     artwork::encodePng(image)) &&
+             ok;
     }
     ok = artwork::writeIfChanged(root + QStringLiteral("/pictures.qrc"),
                                  artwork::resourceCollection(table)) &&

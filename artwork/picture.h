@@ -83,6 +83,10 @@ struct Picture {
 // Every picture of the program, in a fixed order.
 const QList<Picture>& pictureTable();
 
+// The application icon of the desktop's icon theme, one row per size; their paths are files
+// relative to the output folder ("icons/hicolor/48x48/apps/kivano.png"), not resources.
+const QList<Picture>& applicationIconTable();
+
 // ":/principale/Pictures/principale/x.png" -> "/principale"
 QString resourcePrefix(const QString& path);
 // ":/principale/Pictures/principale/x.png" -> "Pictures/principale/x.png"

@@ -160,17 +160,12 @@ QList<Picture> tray() {
         Tone tone;
     };
     const Entry entries[] = {
-        {"invoices", "invoice", Tone::Brand},
-        {"mailbox", "mail", Tone::Brand},
-        {"rate", "gauge", Tone::Brand},
-        {"subscribe", "line", Tone::Brand},
-        {"rooter", "router", Tone::Brand},
-        {"telephony", "phone", Tone::Brand},
-        {"networkinformations", "info", Tone::Brand},
-        {"parental", "tv", Tone::Brand},
-        {"notifications", "checklist", Tone::Brand},
-        {"checknow", "search", Tone::Brand},
-        {"exit", "power", Tone::Alert},
+        {"invoices", "invoice", Tone::Brand}, {"mailbox", "mail", Tone::Brand},
+        {"rate", "gauge", Tone::Brand},       {"monitor", "updown", Tone::Brand},
+        {"subscribe", "line", Tone::Brand},   {"rooter", "router", Tone::Brand},
+        {"telephony", "phone", Tone::Brand},  {"networkinformations", "info", Tone::Brand},
+        {"parental", "tv", Tone::Brand},      {"notifications", "checklist", Tone::Brand},
+        {"checknow", "search", Tone::Brand},  {"exit", "power", Tone::Alert},
     };
     for (const Entry& e : entries)
         rows += {.path = systray + QLatin1String(e.name) + ".png",
@@ -609,8 +604,8 @@ QList<Picture> televisionWindow() {
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
-                                        routerWindow() + telephony() + tools() +
-                                        notifications() + televisionWindow();
+                                        routerWindow() + telephony() + tools() + notifications() +
+                                        televisionWindow();
     return table;
 }
 

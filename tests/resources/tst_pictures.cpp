@@ -26,6 +26,8 @@ private slots:
     void pushedPictureDiffersFromResting_data();
     void pushedPictureDiffersFromResting();
     void resourceTreeHoldsNothingOutsideTheTable();
+    void applicationIconAtEveryThemeSize_data();
+    void applicationIconAtEveryThemeSize();
 };
 
 void tst_pictures::everyRowLoadsAtItsSize_data() {
@@ -157,6 +159,46 @@ void tst_pictures::resourceTreeHoldsNothingOutsideTheTable() {
     }
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1Char(' '))));
     QCOMPARE(found, known.size());
+}
+
+void tst_pictures::applicationIconAtEveryThemeSize_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("size");
+    QList<int> sizes;
+    for (const Picture& icon : artwork::applicationIconTable()) {
+        QTest::newRow(qPrintable(icon.path))
+            << QStringLiteral(KIVANO_RESOURCES_DIR "/") + icon.path << icon.size.width();
+        sizes += icon.size.width();
+    }
+    // What the launcher and the icon theme rely on, written out apart from the table.
+    QCOMPARE(sizes, (QList<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+}
+
+// The files the package installs: square, in their theme folder, transparent around the mark,
+// and the tray icon's own design: at 64 pixels the tray icon itself (up to anti-aliasing), at
+// the other sizes close to it scaled.
+void tst_pictures::applicationIconAtEveryThemeSize() {
+    QFETCH(QString, file);
+    QFETCH(int, size);
+    QVERIFY2(file.endsWith(QStringLiteral("/%1x%1/apps/kivano.png").arg(size)), qPrintable(file));
+    const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!icon.isNull(), qPrintable(file));
+    QCOMPARE(icon.size(), QSize(size, size));
+    QCOMPARE(qAlpha(icon.pixel(0, size - 1)), 0);
+    QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+    const QImage tray = QImage(QStringLiteral(":/systray/Pictures/systray/icon.png"))
+                            .convertToFormat(icon.format())
+                            .scaled(icon.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 difference = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = icon.pixel(x, y);
+            const QRgb b = tray.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                          qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+        }
+    const double perChannel = double(difference) / (size * size * 4);
+    QVERIFY2(perChannel < (size == 64 ? 1 : 16), qPrintable(QString::number(perChannel)));
 }
 
 QTEST_MAIN(tst_pictures)
