@@ -1,3 +1,4 @@
+#include "applicationicon.h"
 #include "consolesimulator.h"
 #include "demo.h"
 #include "extractcommand.h"
@@ -66,6 +67,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
     nameApplication();
+    // The launcher's name links the windows to it (Wayland's app id), and its icon is theirs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kivano"));
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     // Every way of leaving ends the event loop; what follows it is the one shutdown.
     platform::quitOnTerminationSignals(&app);

@@ -3,6 +3,7 @@
 #include "ui_uimain.h"
 
 #include "accounts.h"
+#include "applicationicon.h"
 #include "options.h"
 #include "recorder.h"
 #include "settings.h"
@@ -133,7 +134,7 @@ UIMain* UIMain::instance(QWidget* parent) {
 }
 
 void UIMain::createTrayIcon() {
-    tray = new QSystemTrayIcon(QIcon(kTrayFolder + QStringLiteral("icon.png")), this);
+    tray = new QSystemTrayIcon(applicationIcon(), this);
     tray->setToolTip(trayToolTip(0));
     menu = new QMenu(this);
     tray->setContextMenu(menu);
@@ -152,6 +153,9 @@ void UIMain::fillTrayMenu() {
     mailMenu = menu->addMenu(icon("mailbox.png"), QStringLiteral("E-mails"));
     fillEmailMenu();
     menu->addAction(icon("rate.png"), QStringLiteral("Débit"), this, &UIMain::on_kvRate_clicked);
+    // Some tray hosts never deliver a click on the icon: the menu reaches every window.
+    menu->addAction(icon("monitor.png"), QStringLiteral("Moniteur"), this,
+                    &UIMain::on_kvMonitor_clicked);
     menu->addAction(icon("subscribe.png"), QStringLiteral("Caractéristiques"), this,
                     &UIMain::on_kvSubscribe_clicked);
     menu->addAction(icon("rooter.png"), QStringLiteral("Routeur / Wifi"), this,

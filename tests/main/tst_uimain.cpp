@@ -6,6 +6,7 @@
 #include "testhome.h"
 #include "uialert.h"
 #include "uimain.h"
+#include "uimonitor.h"
 #include "uitelevision.h"
 
 #include <QApplication>
@@ -112,9 +113,9 @@ private slots:
         for (QAction* action : window.trayMenu()->actions())
             texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
         QCOMPARE(texts,
-                 (QStringList{"Factures", "E-mails", "Débit", "Caractéristiques", "Routeur / Wifi",
-                              "Téléphonie", "Infos réseau", "Télévision", "Notifications récentes",
-                              "Vérifier maintenant", "--", "Quitter"}));
+                 (QStringList{"Factures", "E-mails", "Débit", "Moniteur", "Caractéristiques",
+                              "Routeur / Wifi", "Téléphonie", "Infos réseau", "Télévision",
+                              "Notifications récentes", "Vérifier maintenant", "--", "Quitter"}));
         for (QAction* action : window.trayMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
         QStringList subTexts;
@@ -141,6 +142,27 @@ private slots:
         QCOMPARE(window.trayIcon()->toolTip(), toolTip);
         window.setUnreadMailTotal(0);
         QCOMPARE(window.trayIcon()->toolTip(), QStringLiteral("Kivano 4"));
+    }
+
+    // From the menu alone (tray hosts that never deliver a click), with the home window hidden:
+    // "Moniteur" shows the one bandwidth monitor, again and again.
+    void trayMenuOpensTheBandwidthMonitor() {
+        TestHome home;
+        UIMain window;
+        QAction* monitor = nullptr;
+        for (QAction* action : window.trayMenu()->actions())
+            if (action->text() == QStringLiteral("Moniteur"))
+                monitor = action;
+        QVERIFY(monitor);
+        QVERIFY(!monitor->icon().isNull());
+        monitor->trigger();
+        monitor->trigger();
+        const QList<UIMonitor*> opened = window.findChildren<UIMonitor*>();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first()->isVisible());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(opened.first(), UIMonitor::instance(&window));
+        delete opened.first();
     }
 
     void selectorsShowAccountsAndCurrentOne() {
