@@ -47,6 +47,7 @@ void showAsChosen(UIMain* window) {
 
 UIMain* startKivano() {
     sendFirstLaunchNotice();
+    repairAutoStart();
     UIMain* window = UIMain::instance(nullptr);
     window->setWindowTitle(QStringLiteral("Kivano 4"));
     showAsChosen(window);

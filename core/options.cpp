@@ -2,6 +2,7 @@
 
 #include "autostart.h"
 #include "profilefiles.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -205,12 +206,25 @@ void setSettingsFailureReporter(std::function<void(const QString& message)> repo
     reporting.told = false;
 }
 
-void setAutoStart(bool enabled) {
+namespace {
+
+QString autostartEntryLocation() {
     const QString root = throwAwayProfileRoot();
+    return root.isEmpty() ? platform::autostartEntryPath()
+                          : root + QStringLiteral("/.config/autostart/Kivano.desktop");
+}
+
+} // namespace
+
+void setAutoStart(bool enabled) {
     platform::setAutostartEntry(enabled, QCoreApplication::applicationFilePath(),
-                                root.isEmpty()
-                                    ? platform::autostartEntryPath()
-                                    : root + QStringLiteral("/.config/autostart/Kivano.desktop"));
+                                autostartEntryLocation());
+}
+
+void repairAutoStart() {
+    if (readSetting(Setting::AutoStart).toBool() &&
+        platform::autostartEntryIsStale(autostartEntryLocation()))
+        setAutoStart(true);
 }
 
 bool openUrl(const QString& url) {

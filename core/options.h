@@ -52,6 +52,10 @@ void setSettingsFailureReporter(std::function<void(const QString& message)> repo
 
 // Keeps the desktop's start-at-login entry in step with the user's choice.
 void setAutoStart(bool enabled);
+// At start-up: an entry left starting a program that is gone (a build folder removed once the
+// package was installed, a package removed) is written again for this program, if the user
+// asked to start at login.
+void repairAutoStart();
 
 // Opens a web address in the user's default browser.
 bool openUrl(const QString& url);

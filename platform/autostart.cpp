@@ -1,5 +1,7 @@
 #include "autostart.h"
 
+#include "launcher.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +37,25 @@ QString desktopExecArgument(const QString& argument) {
     return u'"' + quoted + u'"';
 }
 
+QString autostartExec(const QString& executablePath) {
+    if (const std::optional<InstalledLauncher> launcher = installedLauncher(executablePath))
+        return execWithoutFieldCodes(launcher->exec);
+    return desktopExecArgument(executablePath);
+}
+
+bool autostartEntryIsStale(const QString& entryPath) {
+    if (!QFileInfo::exists(entryPath))
+        return false;
+    const QFileInfo program(execProgram(desktopEntryExec(entryPath)));
+    return !program.isFile() || !program.isExecutable();
+}
+
 void setAutostartEntry(bool enabled, const QString& executablePath, const QString& path) {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         qWarning("Could not remove the autostart entry %s", qPrintable(path));
     if (!enabled)
         return;
-    const QString exec = desktopExecArgument(executablePath);
+    const QString exec = autostartExec(executablePath);
     if (exec.isEmpty()) {
         qWarning("The program's path holds control characters: no autostart entry written");
         return;

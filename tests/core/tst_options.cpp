@@ -298,6 +298,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(entry));
     }
 
+    // An entry left by a copy whose build folder is gone is written again at start-up when the
+    // user asked to start at login, and again at the next save in any case; an entry starting
+    // a program that is still there is the user's and stays.
+    void staleAutostartEntryIsWrittenAgain_data() {
+        QTest::addColumn<QByteArray>("exec");
+        QTest::addColumn<bool>("autoStart");
+        QTest::addColumn<bool>("rewritten");
+        const QByteArray gone = "\"/tmp/removed-build-folder/app/kivano\"";
+        QTest::newRow("gone, start at login") << gone << true << true;
+        QTest::newRow("gone, not at login") << gone << false << false;
+        QTest::newRow("program still there") << QByteArray("sh") << true << false;
+    }
+
+    void staleAutostartEntryIsWrittenAgain() {
+        QFETCH(QByteArray, exec);
+        QFETCH(bool, autoStart);
+        QFETCH(bool, rewritten);
+        TestHome home;
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString entry = home.path() + QStringLiteral("/.config/autostart/Kivano.desktop");
+        const QByteArray old = "[Desktop Entry]\nType=Application\nExec=" + exec + "\n";
+        writeFile(entry, old);
+        writeSetting(Setting::AutoStart, autoStart);
+        const QByteArray mine =
+            "Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"\n";
+
+        repairAutoStart();
+        QCOMPARE(readFile(entry).contains(mine), rewritten);
+        QCOMPARE(readFile(entry) == old, !rewritten);
+
+        setAutoStart(true); // the configuration dialog's save
+        QVERIFY(readFile(entry).contains(mine));
+        setAutoStart(false);
+    }
+
     void autostartExecQuoting_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
