@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <sodium.h>
 #include <unistd.h>
@@ -216,6 +217,10 @@ private slots:
         QVERIFY(!notify->updater()->isBusy());
         UINotify* popup = notify->lastPopup();
         QVERIFY(popup);
+        QVERIFY(popup->informations()->toPlainText().contains(
+            QStringLiteral("mettez-le à jour avec celui-ci")));
+        QVERIFY(popup->informations()->toPlainText().contains(
+            QStringLiteral("gestionnaire de paquets")));
         QCOMPARE(readSetting(Setting::VersionKivano).toString(), QStringLiteral("4.1"));
         QVERIFY(fixture.simulator().received().isEmpty());
         delete popup;
