@@ -55,8 +55,11 @@ private slots:
         QTest::newRow("name not on PATH") << "kivano-nowhere-to-be-found" << QString();
         QTest::newRow("absolute") << "/opt/kivano/kivano --demo"
                                   << "/opt/kivano/kivano";
+        // A string escape first, then the quoting: unquoted, the space would end the program.
+        QTest::newRow("space escape, quoted") << "\"/opt/mon\\skivano\""
+                                              << "/opt/mon kivano";
         QTest::newRow("space escape") << "/opt/mon\\skivano"
-                                      << "/opt/mon kivano";
+                                      << "/opt/mon";
         QTest::newRow("quoted, arguments") << "\"/opt/a b/kivano\" --demo"
                                            << "/opt/a b/kivano";
         QTest::newRow("unclosed quote") << "\"/opt/a b/kivano" << QString();
