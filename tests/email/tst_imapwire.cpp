@@ -1,5 +1,6 @@
 #include "imapwire.h"
 
+#include <QFile>
 #include <QTest>
 
 using imap::Response;
@@ -192,6 +193,27 @@ private slots:
         QCOMPARE(numbers.has_value(), isSearch);
         if (numbers)
             QCOMPARE(numbers->size(), count);
+    }
+
+    // A session as Dovecot sends it (also the fuzz target's seed), read in one go.
+    void dovecotSessionIsReadWhole() {
+        QFile file(QStringLiteral(FIXTURES "/dovecot-session.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        imap::ResponseReader reader;
+        reader.append(file.readAll());
+        QList<Response> responses;
+        while (const auto response = reader.takeResponse())
+            responses.append(imap::parseResponse(*response));
+        QCOMPARE(responses.size(), 17);
+        QCOMPARE(reader.buffered(), 0);
+        int searched = 0;
+        for (const Response& response : std::as_const(responses)) {
+            if (const auto numbers = imap::searchNumbers(response))
+                searched += int(numbers->size());
+        }
+        QCOMPARE(searched, 3);
+        QCOMPARE(responses.last().tag, QByteArray("a005"));
+        QCOMPARE(responses.last().status, Response::Status::Ok);
     }
 
     void capabilitiesFromDataOrCode() {
