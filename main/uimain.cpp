@@ -15,6 +15,7 @@
 #include "uilinefeature.h"
 #include "uimonitor.h"
 #include "uinetwork.h"
+#include "uinotify.h"
 #include "uiphone.h"
 #include "uirate.h"
 #include "uirecentnotifications.h"
@@ -211,8 +212,10 @@ void UIMain::reject() {
 bool UIMain::otherWindowVisible() const {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget* window) {
-        // Every window of the program is a dialog; the tray icon and menus are not.
-        return window != this && window->isVisible() && qobject_cast<const QDialog*>(window);
+        // Every window of the program is a dialog; the tray icon and menus are not. Notification
+        // pop-ups are passing notices that go by themselves, not windows the user works in.
+        return window != this && window->isVisible() && qobject_cast<const QDialog*>(window) &&
+               !qobject_cast<const UINotify*>(window);
     });
 }
 

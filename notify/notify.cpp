@@ -165,8 +165,9 @@ void Notify::kivanoAnnonce(int validity, const QDateTime& date, const QString& a
         emit advertisementFinished(); // nothing we would fetch: polling goes on
         return;
     }
+    // Not modal: an advertisement must never keep the user from the program, its tray menu
+    // ("Quitter" included) or its other windows, even while its page is still loading.
     UIPublicity* window = UIPublicity::instance(size, page, owner);
-    window->setWindowModality(Qt::ApplicationModal);
     connect(window, &UIPublicity::hidden, this, &Notify::advertisementFinished,
             Qt::UniqueConnection);
     window->show();

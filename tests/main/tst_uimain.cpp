@@ -7,6 +7,7 @@
 #include "uialert.h"
 #include "uimain.h"
 #include "uimonitor.h"
+#include "uinotify.h"
 #include "uitelevision.h"
 
 #include <QApplication>
@@ -270,14 +271,18 @@ private slots:
 
     // The close button ends the run when no other window is open; with one open it only hides
     // the home window, and the run ends when that window closes.
+    // A notification pop-up on screen does not count: it is no window the user works in.
     void closeButtonEndsTheRunOnceAlone_data() {
         QTest::addColumn<bool>("otherOpen");
-        QTest::newRow("alone") << false;
-        QTest::newRow("another window open") << true;
+        QTest::addColumn<bool>("popupShown");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("another window open") << true << false;
+        QTest::newRow("a notification pop-up shown") << false << true;
     }
 
     void closeButtonEndsTheRunOnceAlone() {
         QFETCH(bool, otherOpen);
+        QFETCH(bool, popupShown);
         TestHome home;
         storeAccountNames({QStringLiteral("camille")}); // no configuration dialog at show
         selectOrvaneAccount(QStringLiteral("camille"));
@@ -287,6 +292,10 @@ private slots:
         if (otherOpen) {
             other = new kvDialog(window, Qt::Dialog | Qt::FramelessWindowHint);
             other->show();
+        }
+        if (popupShown) {
+            auto* popup = new UINotify(PopupKind::TeamMessage, window);
+            popup->show();
         }
         bool hiddenMeanwhile = false;
         QTimer::singleShot(0, window, [&] {

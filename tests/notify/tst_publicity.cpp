@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -191,23 +192,36 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void advertisementIsModalAndEndsThePhase() {
+    // The advertisement leaves the rest of the program usable: the main window (and the tray
+    // icon, a window of the program too) still takes the user's clicks while it loads and after.
+    void advertisementIsNotModalAndEndsThePhase() {
         NotifyFixture fixture;
+        fixture.simulator().setFault(sim::notify::kAdvertisementPath,
+                                     ConsoleSimulator::Fault::Slow);
+        QWidget main;
+        auto* button = new QPushButton(QStringLiteral("Factures"), &main);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        main.resize(200, 100);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         Notify* notify = Notify::instance();
+        notify->setWindow(&main);
         QSignalSpy finished(notify, &Notify::advertisementFinished);
         notify->kivanoAnnonce(3, {}, pageUrl(fixture).toString(), "400x400");
-        UIPublicity* window = nullptr;
-        QTRY_VERIFY((window = qobject_cast<UIPublicity*>(QApplication::activeModalWidget())) ||
-                    (window = [] {
-                        for (QWidget* w : QApplication::topLevelWidgets())
-                            if (auto* p = qobject_cast<UIPublicity*>(w); p && p->isVisible())
-                                return p;
-                        return static_cast<UIPublicity*>(nullptr);
-                    }()));
-        QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+        UIPublicity* window = main.findChild<UIPublicity*>();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        QVERIFY(window->isWaiting()); // the page is still on its way
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
         QTRY_VERIFY(!window->isWaiting());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
         window->reject();
         QCOMPARE(finished.count(), 1);
+        notify->setWindow(nullptr);
 
         notify->kivanoAnnonce(3, {}, "file:///etc/passwd", "400x400");
         QCOMPARE(finished.count(), 2); // nothing fetched from a local address
