@@ -36,8 +36,10 @@ private slots:
 
     // The menu on screen is pixel for pixel the menu rebuilt from the entries in their order,
     // with their icons.
+    // Shown while the demo's advertisement is still open: it keeps the user from nothing.
     void menuShowsTheEntriesInOrder() {
         QVERIFY(launch({QStringLiteral("--demo")}));
+        QVERIFY(waitForWindow(kAdvertisement, 10000));
         const std::optional<WindowId> popup = openTrayMenu();
         QVERIFY(popup);
         const QRect area = XWindows::geometry(*popup);
@@ -59,13 +61,15 @@ private slots:
     void menuEntryOpensItsWindow() {
         QFETCH(QString, entry);
         QFETCH(QString, title);
-        QVERIFY(launch({QStringLiteral("--demo")}));
+        QVERIFY(launchDemo());
         QVERIFY(chooseFromTrayMenu(entry));
         QVERIFY(waitForWindow(title, 10000));
     }
 
+    // The advertisement is still open, its page perhaps still loading.
     void quitFromTheMenuEndsTheRun() {
         QVERIFY(launch({QStringLiteral("--demo")}));
+        QVERIFY(waitForWindow(kAdvertisement, 10000));
         const QString profile = program().demoProfile();
         QVERIFY(QFileInfo(profile).isDir());
         QVERIFY(chooseFromTrayMenu(QStringLiteral("Quitter")));
@@ -77,8 +81,7 @@ private slots:
     }
 
     void trayClickRestoresTheMinimisedWindow() {
-        QVERIFY(launch({QStringLiteral("--demo")}));
-        const std::optional<WindowId> main = waitForWindow(kMain);
+        const std::optional<WindowId> main = launchDemo();
         QVERIFY(main);
         user::click(*main, mainWindow::kMinimize);
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::isMinimised(*main), patience(5000));
@@ -138,15 +141,20 @@ private slots:
     void closeButtonEndsTheRunOnceAlone() {
         QFETCH(QString, how);
         QFETCH(bool, otherOpen);
-        QVERIFY(launch({QStringLiteral("--demo")}));
-        const QString profile = program().demoProfile();
-        std::optional<WindowId> main = waitForWindow(kMain);
+        std::optional<WindowId> main = launchDemo();
         QVERIFY(main);
+        const QString profile = program().demoProfile();
+        // The notices that follow the advertisement are no windows of the user's: the run ends
+        // all the same while they are on screen.
+        QVERIFY(waitForView(kPopup, {}, 10000, QStringLiteral("répondeur")));
         const auto closeMain = [&] {
             if (how == QLatin1String("button")) {
                 user::click(*main, mainWindow::kClose);
             } else {
-                user::click(*main, mainWindow::kBackground); // focus it
+                // Focused first: the window manager closes the window in front.
+                user::click(*main, mainWindow::kBackground);
+                [[maybe_unused]] const bool focused = QTest::qWaitFor(
+                    [&] { return XWindows::activeWindow() == main; }, patience(5000));
                 user::key(how);
             }
         };

@@ -2,6 +2,7 @@
 // simulated console.
 
 #include "e2ecase.h"
+#include "notifypages.h"
 #include "programwindows.h"
 #include "simulatedconsole.h"
 
@@ -20,9 +21,7 @@ class WindowCases : public Case {
     };
     Opened openFromTheMainWindow(QPoint button, const QString& title) {
         Opened opened;
-        if (!launch({QStringLiteral("--demo")}))
-            return opened;
-        opened.main = waitForWindow(kMain);
+        opened.main = launchDemo();
         if (!opened.main)
             return opened;
         user::click(*opened.main, button);
@@ -74,17 +73,36 @@ private slots:
         QVERIFY(waitForWindow(kLineFeatures, 5000));
         QCOMPARE(sim.count("conso/liste-factures.pl"), 0); // the first login is still out
 
+        // The background voicemail check logs in on its own too: every login is answered by
+        // the one page it was made for, each window's once.
+        const auto pagesAfterLogin = [&sim] {
+            return sim.count("conso/liste-factures.pl") + sim.count("suivi/suivi_techgrrr.pl") +
+                   sim.count("admin/tel/notification_tel.pl");
+        };
         QTRY_VERIFY_WITH_TIMEOUT(sim.count("conso/liste-factures.pl") == 1 &&
-                                     sim.count("suivi/suivi_techgrrr.pl") == 1,
+                                     sim.count("suivi/suivi_techgrrr.pl") == 1 &&
+                                     sim.count("login/login.pl") == pagesAfterLogin(),
                                  patience(15000));
-        QCOMPARE(sim.count("login/login.pl"), 2);
+        // Console pages carry the session's tokens; the maker's site (its notices) never gets
+        // them.
+        QVERIFY(sim.count(sim::notify::kNoticePath) > 0);
         for (const ConsoleSimulator::Received& request : sim.received()) {
             if (request.path.startsWith("login/"))
                 continue;
-            QVERIFY2(!request.query.value("id").isEmpty() && !request.query.value("idt").isEmpty(),
-                     request.path.constData());
+            const bool toMaker = request.path == sim::notify::kNoticePath;
+            const bool tokens =
+                !request.query.value("id").isEmpty() && !request.query.value("idt").isEmpty();
+            const bool tokensSent = request.query.contains("id") || request.query.contains("idt");
+            QVERIFY2(toMaker ? !tokensSent : tokens, request.path.constData());
         }
         QVERIFY(XWindows::shownWindows(kAlert).isEmpty());
+        // And both show what they read: the invoice history, the line's address.
+        QVERIFY(waitForView(kInvoices, [](const WindowView& window) {
+            return !window.rows(QStringLiteral("twInvoices")).isEmpty();
+        }));
+        QVERIFY(waitForView(kLineFeatures, [](const WindowView& window) {
+            return !window.text(QStringLiteral("lIP2")).isEmpty();
+        }));
     }
 
     // The configuration dialog is modal for the main window; its alert stays above it when the
@@ -107,8 +125,7 @@ private slots:
     }
 
     void draggingTheBackgroundMovesTheWindow() {
-        QVERIFY(launch({QStringLiteral("--demo")}));
-        const std::optional<WindowId> main = waitForWindow(kMain);
+        const std::optional<WindowId> main = launchDemo();
         QVERIFY(main);
         const QRect before = XWindows::geometry(*main);
         const QPoint move(120, 90);
@@ -129,7 +146,8 @@ private slots:
         QFETCH(QPoint, button);
         QFETCH(QString, title);
         const auto [main, dialog] = openFromTheMainWindow(button, title);
-        QVERIFY(main && dialog);
+        QVERIFY2(main && dialog,
+                 qPrintable(QStringLiteral("shown: ") + program().view().titles().join(u',')));
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::activeWindow() == dialog, patience(5000));
         user::key(QStringLiteral("Escape"));
         QVERIFY(waitForNoWindow(title, 5000));

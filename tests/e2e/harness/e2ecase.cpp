@@ -1,5 +1,7 @@
 #include "e2ecase.h"
 
+#include "programwindows.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -45,6 +47,71 @@ bool Case::launch(const QStringList& arguments, bool trayOnly) {
     if (trayOnly)
         return waitForTrayIcon(15000).has_value();
     return waitForWindow(QStringLiteral("Kivano 4"), 15000).has_value();
+}
+
+std::optional<WindowId> Case::launchDemo() {
+    if (!launch({QStringLiteral("--demo")}))
+        return std::nullopt;
+    const std::optional<WindowView> advertisement = waitForView(
+        windows::kAdvertisement,
+        [](const WindowView& window) { return !window.text(QStringLiteral("tbSource")).isEmpty(); },
+        15000);
+    if (!advertisement) {
+        qWarning("The advertisement did not show its page");
+        return std::nullopt;
+    }
+    if (!clickWidget(*advertisement, QStringLiteral("kvClose")) ||
+        !waitForNoWindow(windows::kAdvertisement, 5000)) {
+        qWarning("The advertisement did not close");
+        return std::nullopt;
+    }
+    return waitForWindow(windows::kMain);
+}
+
+std::optional<WindowView> Case::waitForView(const QString& title,
+                                            const std::function<bool(const WindowView&)>& ready,
+                                            int milliseconds, const QString& showing) {
+    std::optional<WindowView> found;
+    [[maybe_unused]] const bool seen = QTest::qWaitFor(
+        [&] {
+            found = program().view().window(title, showing);
+            if (found && ready && !ready(*found))
+                found.reset();
+            return found.has_value();
+        },
+        patience(milliseconds));
+    return found;
+}
+
+std::optional<QRect> Case::placeOnScreen(const WindowView& window) {
+    const QRect reported = window.rect();
+    std::optional<QRect> best;
+    for (const WindowId id : XWindows::shownWindows(window.title())) {
+        const QRect placed = XWindows::geometry(id);
+        if (placed.size() != reported.size())
+            continue;
+        const auto distance = [&reported](const QRect& rect) {
+            return (rect.topLeft() - reported.topLeft()).manhattanLength();
+        };
+        if (!best || distance(placed) < distance(*best))
+            best = placed;
+    }
+    return best;
+}
+
+bool Case::clickIn(const WindowView& window, const QRect& area) {
+    // The program may show a window before the window manager has placed it.
+    std::optional<QRect> placed;
+    [[maybe_unused]] const bool seen = QTest::qWaitFor(
+        [&] { return (placed = placeOnScreen(window)).has_value(); }, patience(5000));
+    if (!placed || area.isNull())
+        return false;
+    user::click(placed->topLeft() + area.center() - window.rect().topLeft());
+    return true;
+}
+
+bool Case::clickWidget(const WindowView& window, const QString& name) {
+    return clickIn(window, window.rect(name));
 }
 
 std::optional<WindowId> Case::waitForWindow(const QString& title, int milliseconds) {
@@ -104,11 +171,14 @@ const ReferenceMenu& Case::trayMenu() {
         {QStringLiteral("Factures"), icon("invoices.png")},
         {QStringLiteral("E-mails"), icon("mailbox.png"), true},
         {QStringLiteral("Débit"), icon("rate.png")},
+        {QStringLiteral("Moniteur"), icon("monitor.png")},
         {QStringLiteral("Caractéristiques"), icon("subscribe.png")},
         {QStringLiteral("Routeur / Wifi"), icon("rooter.png")},
         {QStringLiteral("Téléphonie"), icon("telephony.png")},
         {QStringLiteral("Infos réseau"), icon("networkinformations.png")},
         {QStringLiteral("Télévision"), icon("parental.png")},
+        {QStringLiteral("Notifications récentes"), icon("notifications.png")},
+        {QStringLiteral("Vérifier maintenant"), icon("checknow.png")},
         {},
         {QStringLiteral("Quitter"), icon("exit.png")},
     });

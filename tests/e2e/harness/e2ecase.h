@@ -34,8 +34,25 @@ protected:
     // `trayOnly`, its tray icon is there.
     bool launch(const QStringList& arguments = {}, bool trayOnly = false);
 
+    // The demo as a user meets it: started, its advertisement shown once its page is there,
+    // then closed with its close button. Returns the main window.
+    std::optional<WindowId> launchDemo();
+
     // These waits stretch their time under valgrind by themselves; QTRY_* waits in the cases
     // take `patience(ms)` as their timeout.
+
+    // The program's window `title` as the program shows it, once `ready` holds for it (and, with
+    // `showing`, once one of its widgets shows that text).
+    std::optional<WindowView> waitForView(const QString& title,
+                                          const std::function<bool(const WindowView&)>& ready = {},
+                                          int milliseconds = 10000, const QString& showing = {});
+    // Clicks the middle of the widget `name` of a window the program showed, or of an area of
+    // it (given in the program's screen coordinates, such as a link's).
+    static bool clickWidget(const WindowView& window, const QString& name);
+    static bool clickIn(const WindowView& window, const QRect& area);
+    // Where a window the program showed lies on the screen, as the window manager placed it:
+    // the program's own idea may lag behind the window manager's last move.
+    static std::optional<QRect> placeOnScreen(const WindowView& window);
 
     // The one window with this title on screen, once it is there.
     std::optional<WindowId> waitForWindow(const QString& title, int milliseconds = 10000);

@@ -74,6 +74,10 @@ bool KivanoProcess::start(const QStringList& arguments) {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), rootPath() + kRuntime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The probe that lets the cases read the windows, listening in the launch's own folder.
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KIVANO_PROBE_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kivanoprobe"));
+    environment.insert(QStringLiteral("KIVANO_E2E_PROBE"), rootPath());
     // The tray is the XEmbed one of the test desktop, never a session bus of the machine.
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "WAYLAND_DISPLAY",
                              "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
@@ -147,6 +151,16 @@ QString KivanoProcess::report() const {
     if (log.open(QIODevice::ReadOnly))
         text += QStringLiteral("--- valgrind\n") + QString::fromUtf8(log.readAll());
     return text;
+}
+
+QString KivanoProcess::probeSocket() const {
+    return rootPath() + QStringLiteral("/probe-%1").arg(startedPid);
+}
+
+ProgramView KivanoProcess::view() const {
+    if (!isRunning())
+        return ProgramView();
+    return ProgramView::read(probeSocket(), patience(5000));
 }
 
 QString KivanoProcess::demoProfile() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programview.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QStringList>
@@ -50,6 +52,9 @@ public:
     // What the program printed, and under valgrind the memcheck report.
     QString output() const;
     QString report() const;
+    // What the program's windows show now (read from inside it); empty if it does not answer.
+    ProgramView view() const;
+
     // The throw-away profile a demo run announced, if any.
     QString demoProfile() const;
     // Files and folders left in the temporary folder.
@@ -58,6 +63,7 @@ public:
 private:
     explicit KivanoProcess(std::shared_ptr<QTemporaryDir> folders);
     QString rootPath() const { return root->path(); }
+    QString probeSocket() const;
 
     std::shared_ptr<QTemporaryDir> root;
     std::unique_ptr<QProcess> process;

@@ -19,6 +19,15 @@ inline const QString kAlert = QStringLiteral("Alerte");
 inline const QString kInvoices = QStringLiteral("Vos factures");
 inline const QString kLineFeatures = QStringLiteral("Caractéristiques de votre ligne");
 inline const QString kSubscribe = QStringLiteral("Suivi d'activation de votre ligne");
+inline const QString kAdvertisement = QStringLiteral("Promova!");
+inline const QString kPopup = QStringLiteral("Notification");
+inline const QString kPhone = QStringLiteral("Téléphonie");
+inline const QString kRouter = QStringLiteral("Routeur - WiFi");
+inline const QString kTelevision = QStringLiteral("Télévision");
+inline const QString kRate = QStringLiteral("Test de débit");
+inline const QString kNetwork = QStringLiteral("Informations Réseaux Orvane");
+inline const QString kMonitor = QStringLiteral("Moniteur de débit");
+inline const QString kRecentNotices = QStringLiteral("Notifications récentes");
 
 namespace mainWindow {
 constexpr QPoint kBackground(200, 20); // nothing there takes the mouse
@@ -29,6 +38,12 @@ constexpr QPoint kConfigure = centre(326, 43, 30, 28);
 // Feature buttons in the normal layout.
 constexpr QPoint kInvoice = centre(26, 88, 159, 37);
 constexpr QPoint kSubscribe = centre(188, 88, 159, 37);
+constexpr QPoint kPhone = centre(26, 127, 159, 37);
+constexpr QPoint kRate = centre(188, 127, 159, 37);
+constexpr QPoint kRooterWifi = centre(188, 166, 159, 37);
+constexpr QPoint kTV = centre(26, 205, 159, 37);
+constexpr QPoint kNetwork = centre(188, 205, 159, 37);
+constexpr QPoint kMonitor = centre(291, 43, 30, 28);
 } // namespace mainWindow
 
 namespace configureDialog {

@@ -22,6 +22,9 @@ QStringList position(QPoint at) {
 } // namespace
 
 void moveTo(QPoint at) {
+    // Synchronous moves wait for the pointer to move: one that is already there would wait.
+    if (XWindows::pointer() == at)
+        return;
     xdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + position(at));
 }
 

@@ -220,6 +220,19 @@ std::optional<WindowId> XWindows::activeWindow() {
     return active.first();
 }
 
+QPoint XWindows::pointer() {
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY,
+                  &buttons);
+    return QPoint(x, y);
+}
+
 QList<WindowId> XWindows::trayIcons(const QString& iconClass) {
     QList<WindowId> icons;
     XSync(display, False);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -38,6 +39,9 @@ public:
     static bool isMinimised(WindowId window);
     static std::optional<WindowId> transientFor(WindowId window);
     static std::optional<WindowId> activeWindow();
+
+    // Where the pointer is on the screen.
+    static QPoint pointer();
 
     // The icons docked in the tray host (windows of class `windowClass` inside it).
     static QList<WindowId> trayIcons(const QString& windowClass);
