@@ -19,10 +19,13 @@ void BackgroundThread::wake() {
 }
 
 bool BackgroundThread::waitFor(qint64 ms) {
-    QMutexLocker lock(&mutex);
-    const QDeadlineTimer deadline(qMax<qint64>(0, ms));
-    while (!stopping && !woken && !deadline.hasExpired())
-        condition.wait(&mutex, deadline);
-    woken = false;
+    {
+        QMutexLocker lock(&mutex);
+        const QDeadlineTimer deadline(qMax<qint64>(0, ms));
+        while (!stopping && !woken && !deadline.hasExpired())
+            condition.wait(&mutex, deadline);
+        woken = false;
+    }
+    emit waitEnded();
     return !stopping;
 }

@@ -21,6 +21,11 @@ public:
 
     bool stopRequested() const { return stopping.load(); }
 
+signals:
+    // Each time a wait ends, from the thread: whatever the thread did before it has been
+    // posted to its receivers already.
+    void waitEnded();
+
 protected:
     // Waits up to `ms` milliseconds, or until stop() or wake(). Returns false once a stop was
     // asked, so loops read `while (waitFor(ms))`.

@@ -337,13 +337,22 @@ private slots:
         auto* poller = new ThreadKivanoInformations({20, 60000}, fixture.clock());
         poller->setSessionOwner(fixture.sessionOwner());
         QSignalSpy annonce(poller, &ThreadKivanoInformations::kivanoAnnonce);
+        // Requests and ended waits reach this thread in the order the poller sent them.
+        int asked = 0;
+        int waited = 0;
+        QObject counters; // goes first, with whatever is still queued for it
+        connect(poller, &ThreadKivanoInformations::requestInformations, &counters,
+                [&] { ++asked; });
+        connect(poller, &ThreadKivanoInformations::requestMessages, &counters, [&] { ++asked; });
+        connect(poller, &BackgroundThread::waitEnded, &counters, [&] { ++waited; });
         ThreadRegistry::registerThread(poller);
         ThreadRegistry::registerThread(poller); // no duplicates
         QCOMPARE(ThreadRegistry::threads().size(), 1);
         ThreadRegistry::startAll();
         QTRY_COMPARE(annonce.count(), 1);
         // Many advertisement waits pass without a request.
-        QTest::qWait(200);
+        QTRY_VERIFY(waited >= 10);
+        QCOMPARE(asked, 1);
         QCOMPARE(fixture.simulator().count(sim::notify::kNoticePath), 1);
         QCOMPARE(fixture.simulator().count(sim::notify::kVoicemailPath), 0);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -23,6 +24,13 @@ bool hasState(const QSignalSpy& spy, int index, int state) {
             return true;
     }
     return false;
+}
+
+// A player's control port takes connections while the player runs.
+bool listens(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
 }
 
 } // namespace
@@ -107,22 +115,20 @@ void TestRecorder::removalStopsOnlyThatOne() {
     f.runUntil(QDateTime(kStart.date(), QTime(20, 0, 10)));
     Record* kept = f.recorder->at(1);
     const QString removedFile = f.recorder->at(0)->outputPath;
+    const quint16 removedPort = f.recorder->at(0)->port;
     QTRY_VERIFY(QFileInfo(removedFile).size() > 0);
+    QVERIFY(listens(removedPort));
     QSignalSpy removed(f.recorder.get(), &Recorder::recordRemoved);
     f.recorder->removeRecord(0);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(f.recorder->count(), 1);
-    // The removed one's player ends: its file stops growing.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const qint64 size = QFileInfo(removedFile).size();
-            QTest::qWait(200);
-            return QFileInfo(removedFile).size() == size;
-        }(),
-        5000);
+    // The removed one's player ends (its control port closes with it): its file stays as it is.
+    QTRY_VERIFY(!listens(removedPort));
+    const qint64 removedSize = QFileInfo(removedFile).size();
     QVERIFY(kept->running);
     const qint64 growing = QFileInfo(kept->outputPath).size();
     QTRY_VERIFY(QFileInfo(kept->outputPath).size() > growing);
+    QCOMPARE(QFileInfo(removedFile).size(), removedSize);
     TestHome::reloadOptions();
     QCOMPARE(loadStoredRecords().size(), 1);
     QCOMPARE(loadStoredRecords().first().channel, QStringLiteral("B"));

@@ -7,18 +7,27 @@
 #include <QBitmap>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// A window kept on the stack: closing must not free it behind the test's back.
+// A window kept on the stack: closing must not free it behind the test's back. It keeps the
+// positions the window system moved it to, in order.
 class TestWindow : public kvDialog {
 public:
     TestWindow()
         : kvDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
         setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    QList<QPoint> moves;
+
+protected:
+    void moveEvent(QMoveEvent* event) override {
+        moves.append(event->pos());
+        kvDialog::moveEvent(event);
     }
 };
 
@@ -211,11 +220,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QPoint origin = window.pos();
 
+        QTRY_COMPARE(window.pos(), origin);
+        window.moves.clear();
+
         sendMouse(&window, QEvent::MouseButtonPress, QPoint(10, 15), origin + QPoint(10, 15));
         sendMouse(&window, QEvent::MouseMove, QPoint(60, 45), QPoint(300, 300));
         QCOMPARE(window.mouse(), QPoint(0, 0));
-        QTest::qWait(20);
-        QCOMPARE(window.pos(), origin);
+        // A move of ours comes after any the drag would have asked for.
+        const QPoint nudged = origin + QPoint(1, 0);
+        window.move(nudged);
+        QTRY_VERIFY(window.moves.contains(nudged));
+        for (const QPoint& moved : std::as_const(window.moves))
+            QCOMPARE(moved, nudged);
+        QCOMPARE(window.pos(), nudged);
     }
 
     // Through the window system, as a user's click: the button passes the press on to the
