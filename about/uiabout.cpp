@@ -1,6 +1,7 @@
 #include "uiabout.h"
 
 #include "kvlabel.h"
+#include "plaintext.h"
 #include "settings.h"
 #include "ui_uiabout.h"
 
@@ -12,7 +13,7 @@ UIAbout::UIAbout(QWidget* parent)
     , ui(std::make_unique<Ui::UIAbout>()) {
     ui->setupUi(this);
     fixMacWidgets();
-    ui->kvKivano->setToolTip(readSetting(Setting::MakerBase).toString());
+    ui->kvKivano->setToolTip(plainToolTip(readSetting(Setting::MakerBase).toString()));
     connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
     const QList<kvLabel*> buttons = findChildren<kvLabel*>();
     for (kvLabel* button : buttons) {

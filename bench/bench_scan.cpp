@@ -6,12 +6,14 @@
 #include "formreader.h"
 #include "htmlentities.h"
 #include "htmlhelpers.h"
+#include "htmltags.h"
 #include "patternscan.h"
 #include "programpatterns.h"
 #include "routerpage.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QTextStream>
 
 #include <algorithm>
@@ -298,6 +300,12 @@ void spanFragmentTable(bool quick) {
         {QStringLiteral("parseTable(plain=true)"),
          [](const QString& t) {
              parseTable(t, true);
+         }},
+        // What the rich-text browser of notices and bulletins builds (without laying it out).
+        {QStringLiteral("document of displaySafeHtml"),
+         [](const QString& t) {
+             QTextDocument document;
+             document.setHtml(displaySafeHtml(t));
          }},
     };
     for (const auto& [name, helper] : helpers) {

@@ -18,6 +18,13 @@ inline const QString kClearerMarker = QStringLiteral("<div class=\"clearer\">");
 QString cutContent(const QString& page, const QString& startMarker = kAccountContentMarker,
                    const QString& endMarker = kClearerMarker);
 
+// A page fragment as rich text built by the program, for a label that must keep the page's
+// links: the fragment's plain text (entities decoded, tags dropped), escaped, with line breaks,
+// and each <a href> of it as a link to that address around its own plain text. Nothing else of
+// the page's markup gets through: no pictures (not even their place), fonts, styles or files
+// to load.
+QString linkedText(const QString& fragment);
+
 // Text after the first occurrence of `marker`, or the whole text when it does not occur.
 QString textAfter(const QString& text, const QString& marker);
 // Text before the first occurrence of `marker`, or the whole text when it does not occur.

@@ -1,6 +1,7 @@
 #include "pagewindow.h"
 
 #include "phttprequest.h"
+#include "plaintext.h"
 #include "uialert.h"
 
 #include <QLabel>
@@ -28,7 +29,7 @@ void applyLabelTexts(QWidget* window, const QJsonObject& view) {
         if (!it.value().isString())
             continue;
         if (auto* label = window->findChild<QLabel*>(it.key()))
-            label->setText(it.value().toString());
+            showPlainText(label, it.value().toString());
         else
             qWarning("No label %s in %s", qPrintable(it.key()), window->metaObject()->className());
     }

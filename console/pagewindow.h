@@ -20,5 +20,6 @@ void alertUser(const QString& text);
 // window) is given to its parent instead, so the message does not vanish with the window.
 void alertUserAndClose(QWidget* window, const QString& text);
 
-// Sets the text of every label child of `window` named by a string value of `view`.
+// Sets the text of every label child of `window` named by a string value of `view`, as plain
+// text: what a page says is never read as markup (which could make the label load files).
 void applyLabelTexts(QWidget* window, const QJsonObject& view);

@@ -2,6 +2,8 @@
 
 namespace {
 
+enum class KeptAttributes { TextShaping, All };
+
 bool isAsciiLetterOrDigit(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -62,7 +64,25 @@ int plainSpan(QStringView value) {
     return qMin(number, MaxSpan);
 }
 
-void appendAttributes(QString& out, QStringView inside) {
+// An attribute name the text document reads as it is written: it decodes entities in names
+// too, so "col&#115;pan" would be a span.
+bool isPlainAttributeName(QStringView name) {
+    for (const QChar c : name) {
+        if (!isAsciiLetterOrDigit(c) && c != u'-' && c != u'_')
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+void appendQuoted(QString& out, QStringView name, QStringView value) {
+    out += QLatin1Char(' ');
+    out += name;
+    out += QLatin1String("=\"");
+    out += value.toString().replace(u'"', QStringLiteral("&quot;"));
+    out += u'"';
+}
+
+void appendAttributes(QString& out, QStringView inside, KeptAttributes kept) {
     qsizetype at = 0;
     while (at < inside.size()) {
         const Attribute attribute = readAttribute(inside, at);
@@ -76,15 +96,15 @@ void appendAttributes(QString& out, QStringView inside) {
                 out += QStringLiteral("=\"%1\"").arg(span);
             }
         } else if (attribute.name.compare(u"style", Qt::CaseInsensitive) == 0) {
-            out += QStringLiteral(" style=\"");
-            out += attribute.value.toString().replace(u'"', QStringLiteral("&quot;"));
-            out += u'"';
+            appendQuoted(out, u"style", attribute.value);
+        } else if (kept == KeptAttributes::All && isPlainAttributeName(attribute.name)) {
+            appendQuoted(out, attribute.name, attribute.value);
         }
     }
 }
 
 // The tag written again from what was read of it, or nothing.
-void appendTag(QString& out, QStringView tag) {
+void appendTag(QString& out, QStringView tag, KeptAttributes kept) {
     if (tag.startsWith(u"<!"))
         return; // comment or declaration: no text in it
     const bool closing = tag.startsWith(u"</");
@@ -109,7 +129,7 @@ void appendTag(QString& out, QStringView tag) {
         --insideEnd;
     out += QLatin1Char('<');
     out += name;
-    appendAttributes(out, tag.mid(at, insideEnd - at));
+    appendAttributes(out, tag.mid(at, insideEnd - at), kept);
     out += selfClosing ? QStringLiteral("/>") : QStringLiteral(">");
 }
 
@@ -166,5 +186,12 @@ void appendDocumentText(QString& out, QStringView text) {
 }
 
 QString documentSafeHtml(const QString& html) {
-    return rewriteTags(html, appendTag);
+    return rewriteTags(html, [](QString& out, QStringView tag) {
+        appendTag(out, tag, KeptAttributes::TextShaping);
+    });
+}
+
+QString displaySafeHtml(const QString& html) {
+    return rewriteTags(
+        html, [](QString& out, QStringView tag) { appendTag(out, tag, KeptAttributes::All); });
 }

@@ -59,3 +59,8 @@ template <typename TagWriter> QString rewriteTags(const QString& html, TagWriter
 // tags themselves allow.
 QString documentSafeHtml(const QString& html);
 inline constexpr int MaxSpan = 4;
+
+// The same for rich text shown as such (notices, bulletins): every attribute with a plain name
+// is kept (links, pictures, colours), spans clamped as above. What the text names is still
+// the showing document's to refuse (see SafeTextDocument).
+QString displaySafeHtml(const QString& html);

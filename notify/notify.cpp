@@ -5,6 +5,7 @@
 #include "notificationhistory.h"
 #include "popupplacement.h"
 #include "programupdater.h"
+#include "safetextbrowser.h"
 #include "settings.h"
 #include "threadkivanoinformations.h"
 #include "uialert.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTextBrowser>
 
 namespace {
 
@@ -99,7 +99,7 @@ UINotify* Notify::showPopup(unsigned kind, const QString& content, bool remember
     latestPlacedAt = placePopup(screenArea(), popup->size(), previous);
     popup->move(latestPlacedAt);
     latest = popup;
-    popup->informations()->setHtml(content);
+    popup->informations()->setNetworkHtml(content);
     connect(popup, &UINotify::linkActivated, this, &Notify::openLink);
     connect(popup, &UINotify::dismissed, this, &Notify::popupDismissed);
     popup->startLifetime();
@@ -110,8 +110,9 @@ UINotify* Notify::showPopup(unsigned kind, const QString& content, bool remember
     return popup;
 }
 
+// Alerts are the program's own sentences, some naming a mailbox from the settings: text.
 void Notify::alert(const QString& text) {
-    showPopup(PopupKind::Alert, text, false);
+    showPopup(PopupKind::Alert, text.toHtmlEscaped(), false);
 }
 
 void Notify::newEmails(const QString& userName, int count) {

@@ -43,7 +43,7 @@ signals:
     void popupShown(UINotify* popup);
 
 public slots:
-    void alert(const QString& text);
+    void alert(const QString& text); // shown as plain text
     void newEmails(const QString& userName, int count);
     void programUpdate(int validity, const QDateTime& date, const QString& message);
     void programUpdating(int validity, const QDateTime& date, const QString& address);

@@ -32,6 +32,7 @@ UINotify::UINotify(unsigned kind, QWidget* parent, Clock* clock)
     tbInformations->setFrameShape(QFrame::NoFrame);
     tbInformations->setFrameShadow(QFrame::Plain);
     tbInformations->setLineWidth(0);
+    tbInformations->setFocusPolicy(Qt::NoFocus);
 
     kvClose->setObjectName(QStringLiteral("kvClose"));
     kvClose->setGeometry(163, 4, 14, 14);
@@ -44,7 +45,7 @@ UINotify::UINotify(unsigned kind, QWidget* parent, Clock* clock)
             &UINotify::on_tbInformations_anchorClicked);
 }
 
-QTextBrowser* UINotify::informations() const {
+SafeTextBrowser* UINotify::informations() const {
     return tbInformations;
 }
 

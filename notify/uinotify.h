@@ -1,14 +1,13 @@
 #pragma once
 
 #include "kvdialog.h"
+#include "safetextbrowser.h" // informations() is one, for whoever reads a pop-up
 
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class Clock;
-class QTextBrowser;
-class SafeTextBrowser;
 class kvLabel;
 
 // Pop-up kinds; each has its background picture under ":/notify/Pictures/notify/".
@@ -35,7 +34,7 @@ public:
     UINotify(unsigned kind, QWidget* parent, Clock* clock = nullptr);
 
     unsigned kind() const { return popupKind; }
-    QTextBrowser* informations() const;
+    SafeTextBrowser* informations() const;
     kvLabel* closeButton() const { return kvClose; }
 
     // The 15-second life, on the given clock.

@@ -178,7 +178,7 @@ void UIPublicity::pixmapsDone(bool error) {
     }
     const QString shown = withLocalPictures(pageText, files);
     page = shown.toUtf8();
-    ui->tbSource->setHtml(shown);
+    ui->tbSource->setNetworkHtml(shown);
     restoreCursor();
 }
 

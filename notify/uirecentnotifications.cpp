@@ -18,7 +18,7 @@ constexpr char kListScheme[] = "kivano-notice";
 // The notice's content with every link turned into a list link carrying the notice's index.
 QTextDocumentFragment listedContent(int index, const QString& html) {
     SafeTextDocument content;
-    content.setHtml(html);
+    content.setNetworkHtml(html);
     for (QTextBlock block = content.begin(); block.isValid(); block = block.next()) {
         for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
             const QTextFragment fragment = piece.fragment();
@@ -57,6 +57,7 @@ UIRecentNotifications::UIRecentNotifications(QWidget* parent)
     tbNotifications->setObjectName(QStringLiteral("tbNotifications"));
     tbNotifications->setGeometry(14, 52, 352, 374);
     tbNotifications->setFrameShape(QFrame::NoFrame);
+    tbNotifications->setFocusPolicy(Qt::NoFocus);
     kvClose->setObjectName(QStringLiteral("kvClose"));
     kvClose->setButtonNormalPixmap(picture(":/boutons/Pictures/boutons/btn-fermer01.png"));
     kvClose->setButtonPushedPixmap(picture(":/boutons/Pictures/boutons/btn-fermer02.png"));

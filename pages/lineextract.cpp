@@ -26,10 +26,11 @@ void readRedValues(const QString& content, LineFeatures& line) {
     });
 }
 
+// As text: the label shows what it is given as it reads, markup included.
 void readBoxNumber(const QString& content, LineFeatures& line) {
     PatternScanner number(QStringLiteral("Orvabox est le <b>((.*))</b>"), true);
     if (number.indexIn(content.simplified()) != -1)
-        line.boxNumber = number.cap(1);
+        line.boxNumber = htmlToPlainText(number.cap(1));
 }
 
 void readAddressTable(const QList<QStringList>& table, LineFeatures& line) {

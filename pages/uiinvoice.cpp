@@ -8,6 +8,7 @@
 #include "options.h"
 #include "pageviews.h"
 #include "pagewindow.h"
+#include "plaintext.h"
 #include "settings.h"
 
 #include <QAction>
@@ -178,8 +179,8 @@ void UIInvoice::showTelevision(const QList<TelevisionSubscription>& subscription
         item->setText(1, subscription.price);
         item->setForeground(1, QColor(Qt::red));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setToolTip(0, subscription.tooltip);
-        item->setToolTip(1, subscription.tooltip);
+        item->setToolTip(0, plainToolTip(subscription.tooltip));
+        item->setToolTip(1, plainToolTip(subscription.tooltip));
     }
 }
 

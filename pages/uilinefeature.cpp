@@ -6,6 +6,7 @@
 #include "lineextract.h"
 #include "pageviews.h"
 #include "pagewindow.h"
+#include "plaintext.h"
 
 #include <QScrollBar>
 
@@ -78,7 +79,7 @@ void UILineFeature::showLineFeatures(const LineFeatures& line) {
     for (const LineMeasure& measure : line.measures) {
         auto* item = new QTreeWidgetItem(ui->twLineFeature);
         item->setText(0, measure.name);
-        item->setToolTip(0, measure.tooltip);
+        item->setToolTip(0, plainToolTip(measure.tooltip));
         item->setText(1, measure.middle);
         item->setText(2, measure.value);
         item->setTextAlignment(1, valueAlignment);

@@ -3,6 +3,7 @@
 #include "ui_uisubscribe.h"
 
 #include "options.h"
+#include "pagetext.h"
 #include "pagewindow.h"
 #include "subscribeextract.h"
 #include "uilinefeature.h"
@@ -42,7 +43,7 @@ void UISubscribe::addLine(const QString& text, const QString& pixmap, Qt::Global
     auto* textLabel = new QLabel;
     textLabel->setTextFormat(Qt::RichText);
     textLabel->setWordWrap(true);
-    textLabel->setText(text);
+    textLabel->setText(linkedText(text)); // the page's text and links, nothing else of it
     textLabel->setAlignment(pixmap.isEmpty() ? Qt::AlignTop | Qt::AlignHCenter
                                              : Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = textLabel->palette();

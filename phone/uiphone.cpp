@@ -7,6 +7,7 @@
 #include "messagekeeper.h"
 #include "paction.h"
 #include "pagewindow.h"
+#include "plaintext.h"
 #include "servicesform.h"
 #include "settings.h"
 #include "voicemailpage.h"
@@ -291,7 +292,7 @@ void UIPhone::addMessageRow(const VoicemailRow& row) {
     const auto link = [this, actions](kvLabel* button, const QString& relative) {
         // A row without that link gets no button rather than one that leads nowhere.
         button->setVisible(relative != kVoicemailLinkFolder);
-        button->setToolTip(consoleAddress(relative));
+        button->setToolTip(plainToolTip(consoleAddress(relative)));
     };
     link(actions->playButton(), row.playLink);
     link(actions->deleteButton(), row.deleteLink);

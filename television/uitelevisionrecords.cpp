@@ -7,6 +7,7 @@
 #include "channels.h"
 #include "clock.h"
 #include "mediaplayer.h"
+#include "plaintext.h"
 #include "recorder.h"
 #include "recordtexts.h"
 #include "schedule.h"
@@ -284,7 +285,7 @@ void UITelevision::syncRecordsFolder() {
         item->setText(0, file.text);
         item->setIcon(0, iconOf(file.icon));
         item->setData(0, RecordRole, file.path);
-        item->setToolTip(0, file.path);
+        item->setToolTip(0, plainToolTip(file.path)); // names come from channel names
     }
 }
 

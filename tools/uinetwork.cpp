@@ -4,6 +4,7 @@
 
 #include "bulletin.h"
 #include "phttprequest.h"
+#include "safetextbrowser.h"
 #include "uialert.h"
 
 #include <QDesktopServices>
@@ -37,7 +38,7 @@ UINetwork::UINetwork(QWidget* parent)
     ui->setupUi(this);
     fixMacWidgets();
     connect(ui->kvClose, qOverload<>(&kvLabel::clicked), this, &QDialog::reject);
-    for (QTextBrowser* pane : {ui->tbNetwork, ui->tbOrvane, ui->tbOrvabox}) {
+    for (SafeTextBrowser* pane : {ui->tbNetwork, ui->tbOrvane, ui->tbOrvabox}) {
         setWidgetTransparent(pane, backgroundPixmap(), true, QPalette::Base);
         connect(pane, &QTextBrowser::anchorClicked, this, &UINetwork::anchorClicked);
     }
@@ -69,14 +70,14 @@ void UINetwork::readOrvabox(const QString& fileName, bool error) {
 }
 
 // Read as bytes, not in text mode: a carriage return before a line feed stays in the text.
-void UINetwork::readBulletin(QTextBrowser* pane, const QString& fileName, bool error,
+void UINetwork::readBulletin(SafeTextBrowser* pane, const QString& fileName, bool error,
                              const QString& failure) {
     QFile file(fileName);
     if (error || !file.open(QIODevice::ReadOnly)) {
         UIAlert::alert(nullptr, failure);
         return;
     }
-    pane->setHtml(bulletinHtml(file.read(kMaxBulletinSize)));
+    pane->setNetworkHtml(bulletinHtml(file.read(kMaxBulletinSize)));
 }
 
 void UINetwork::anchorClicked(const QUrl& url) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QTextBrowser;
+class SafeTextBrowser;
 
 namespace Ui {
 class UINetwork;
@@ -32,7 +32,7 @@ public slots:
     void anchorClicked(const QUrl& url);
 
 private:
-    void readBulletin(QTextBrowser* pane, const QString& fileName, bool error,
+    void readBulletin(SafeTextBrowser* pane, const QString& fileName, bool error,
                       const QString& failure);
 
     std::unique_ptr<Ui::UINetwork> ui;

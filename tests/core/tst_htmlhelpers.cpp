@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(documentSafeHtml(html), rebuilt);
     }
 
+    // Rich text shown as such keeps what shows (links, pictures, colours), spans clamped.
+    void displaySafeHtmlKeepsWhatShows_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("rebuilt");
+        QTest::newRow("links and pictures kept, values quoted")
+            << QStringLiteral("<a href=\"x.html\" target=_blank>l</a><IMG src='p.png' width=10>")
+            << QStringLiteral(
+                   "<a href=\"x.html\" target=\"_blank\">l</a><IMG src=\"p.png\" width=\"10\">");
+        QTest::newRow("spans clamped, colours kept")
+            << QStringLiteral("<td colspan=60 ROWSPAN=\"3\" bgcolor=red>a</td>")
+            << QStringLiteral("<td colspan=\"4\" rowspan=\"3\" bgcolor=\"red\">a</td>");
+        QTest::newRow("names spelt with entities dropped")
+            << QStringLiteral("<td col&#115;pan=60 align=\"right\" colspan=\"&#54;&#48;\">a</td>")
+            << QStringLiteral("<td align=\"right\">a</td>");
+        QTest::newRow("quotes in values escaped")
+            << QStringLiteral("<font face='a\"b' size=7>x</font>")
+            << QStringLiteral("<font face=\"a&quot;b\" size=\"7\">x</font>");
+        QTest::newRow("odd tags, comments and stray < as in the text helper")
+            << QStringLiteral("<!-- <td colspan=99> --><t&#100; colspan=60>1 < 2")
+            << QStringLiteral("1 &lt; 2");
+    }
+
+    void displaySafeHtmlKeepsWhatShows() {
+        QFETCH(QString, html);
+        QFETCH(QString, rebuilt);
+        QCOMPARE(displaySafeHtml(html), rebuilt);
+    }
+
     // Small spans are the page's own layout: kept, with the empty lines of covered cells.
     void htmlToPlainTextKeepsSmallSpans() {
         const QString html = QStringLiteral(

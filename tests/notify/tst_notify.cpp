@@ -6,6 +6,7 @@
 #include "popupplacement.h"
 #include "safetextbrowser.h"
 #include "settings.h"
+#include "shownmarkup.h"
 #include "testhome.h"
 #include "uinotify.h"
 #include "uirecentnotifications.h"
@@ -13,8 +14,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -171,6 +173,15 @@ private slots:
         QCOMPARE(popup->windowTitle(), QStringLiteral("Notification"));
     }
 
+    // An alert names a mailbox as it was typed, markup and all.
+    void alertsAreText() {
+        const QString text = QStringLiteral("Echec a l'identification pour ") + kHostileMarkup;
+        dispatcher()->alert(text);
+        SafeTextBrowser* shown = dispatcher()->lastPopup()->informations();
+        QCOMPARE(shown->toPlainText(), text);
+        QCOMPARE(markupEffects(shown->document()), 0);
+    }
+
     void kindsAndContents() {
         Notify* notify = dispatcher();
         notify->newEmails("bob@orvane.example", 3);
@@ -317,30 +328,23 @@ private slots:
     }
 
     void remoteTextLoadsNoLocalFile() {
-        QTemporaryFile secret;
-        QVERIFY(secret.open());
-        secret.write("secret");
-        secret.flush();
+        QTemporaryDir dir;
+        const QString secret = dir.filePath(QStringLiteral("secret.png"));
+        QImage picture(7, 5, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(secret));
+        const QString team = QStringLiteral(":/notify/Pictures/notify/team.png");
         Notify* notify = dispatcher();
         notify->teamMessageUpdate(3, {},
                                   "<img src=\"/dev/zero\"><img src=\"file:///dev/zero\">"
                                   "<style>@import url(/dev/zero);</style><img src=\"" +
-                                      secret.fileName() + "\">");
+                                      secret + "\"><img src=\"file://" + secret +
+                                      "\"><img src=\"qrc" + team + "\">");
         UINotify* popup = notify->lastPopup();
-        SafeTextDocument* document =
-            qobject_cast<SafeTextDocument*>(popup->informations()->document());
-        QVERIFY(document);
-        QVERIFY(!document->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero"))
-                     .isValid());
-        QVERIFY(!document
-                     ->loadResource(QTextDocument::ImageResource,
-                                    QUrl::fromLocalFile(secret.fileName()))
-                     .isValid());
-        QVERIFY(document
-                    ->loadResource(QTextDocument::ImageResource,
-                                   QUrl("qrc:/notify/Pictures/notify/team.png"))
-                    .isValid());
         popup->grab(); // lays out and paints with the pictures it could load
+        const QSize nothing(1, 1);
+        QCOMPARE(pictureSizes(popup->informations()->document()),
+                 (QList<QSize>{nothing, nothing, nothing, nothing, QImage(team).size()}));
     }
 
     void recentNotificationsKeepTheLastThirty() {

@@ -3,6 +3,7 @@
 #include "kvlabel.h"
 #include "pageextract.h"
 #include "settings.h"
+#include "shownmarkup.h"
 #include "uiinvoice.h"
 #include "uilinefeature.h"
 #include "uimain.h"
@@ -174,6 +175,47 @@ private slots:
             QVERIFY(!window.isNull());
             QVERIFY(activationTexts(window).isEmpty());
         }
+    }
+
+    // A page's markup shows as its text: labels and tooltips are plain, and the activation
+    // rows, which keep the page's links, hold nothing else of its markup.
+    void pageMarkupShowsAsText() {
+        AccountFixture fixture;
+        const QByteArray hostile = (kHostileMarkup + kHostileEntities).toLatin1();
+        const QByteArray start = "<div  id=\"content\" class=\"abonnement\">";
+        const QByteArray end = "<div class=\"clearer\">";
+        fixture.simulator().setConsolePage(
+            "suivi/suivi_techgrrr.pl",
+            start + "<span class=\"red\">" + hostile + "</span> Orvabox est le <b>" + hostile +
+                "</b><table></table><table><tr><td>DSLAM</td></tr><tr><td>" + hostile +
+                "</td><td>1 dB</td></tr></table>" + end);
+        fixture.simulator().setConsolePage(
+            "suivi/suivi.pl", start + "<ul><li>" + hostile +
+                                  " <a href=\"suivi_techgrrr.pl\">lien</a></li></ul>" + end);
+        QPointer<UILineFeature> line = UILineFeature::instance(nullptr);
+        line->show();
+        QTRY_COMPARE(measures(line)->topLevelItemCount(), 1);
+        for (const char* name : {"lFTLine2", "lOrvaBoxLine2"}) {
+            auto* label = line->findChild<QLabel*>(QLatin1String(name));
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY2(label->text().contains(kHostileEntitiesText), name);
+            QVERIFY2(label->text().contains(QStringLiteral("gros")), name);
+        }
+        QTreeWidgetItem* measure = measures(line)->topLevelItem(0);
+        QVERIFY(measure->text(0).contains(kHostileEntitiesText));
+        QCOMPARE(shownText(measure->toolTip(0), Qt::AutoText), measure->text(0).trimmed());
+
+        QPointer<UISubscribe> tracking = UISubscribe::instance(nullptr);
+        tracking->show();
+        QTRY_COMPARE(activationTexts(tracking).size(), 1);
+        QLabel* row = activationTexts(tracking).first();
+        QCOMPARE(markupEffects(row->text()), 0);
+        const QString shown = shownText(row->text(), row->textFormat());
+        QVERIFY2(
+            shown.contains(QStringLiteral("gros") + kHostileEntitiesText + QStringLiteral(" lien")),
+            qPrintable(shown));
+        QVERIFY(row->text().contains(QStringLiteral("<a href=\"suivi_techgrrr.pl\">lien</a>")));
+        QVERIFY(takeAlerts().isEmpty());
     }
 
     void mainWindowOpensTheAccountWindows_data() {

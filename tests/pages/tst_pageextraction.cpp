@@ -81,6 +81,30 @@ private slots:
         QCOMPARE(::cutContent(page), content);
     }
 
+    void linkedTextKeepsTextAndLinksOnly_data() {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QString>("rich");
+        QTest::newRow("link around its text")
+            << R"(Voir les <a href="suivi_techgrrr.pl">caract&eacute;ristiques</a>.)"
+            << R"(Voir les <a href="suivi_techgrrr.pl">caractéristiques</a>.)";
+        QTest::newRow("address read, then escaped")
+            << R"(<a href="aide.pl?a=1&amp;b=&quot;2&quot;" target="x"><b>aide</b></a>)"
+            << R"(<a href="aide.pl?a=1&amp;b=&quot;2&quot;">aide</a>)";
+        QTest::newRow("pictures and fonts dropped, entity text escaped")
+            << R"(<img src="/dev/zero"><font size=7>gros</font> &lt;img src=&quot;x&quot;&gt;)"
+            << R"(gros &lt;img src=&quot;x&quot;&gt;)";
+        QTest::newRow("line breaks") << "a<br>b<p>c</p>"
+                                     << "a<br>b<br>c";
+        QTest::newRow("link never closed is text") << R"(<a href="u">x)"
+                                                   << "x";
+    }
+
+    void linkedTextKeepsTextAndLinksOnly() {
+        QFETCH(QString, fragment);
+        QFETCH(QString, rich);
+        QCOMPARE(linkedText(fragment), rich);
+    }
+
     void decodeStopsAtZeroByte() {
         const QByteArray page = latin1("Débit") + '\0' + "rest";
         QCOMPARE(decodePage(page), QStringLiteral("Débit"));
@@ -104,7 +128,7 @@ private slots:
             << json(R"({"lFTLine2": "0102", "lOrvaBoxLine2": "09 99"})");
         QTest::newRow("box number across lines")
             << inContent("Votre Orvabox est\n   le <b>09 51 <i>23</i></b> et <b>x</b>")
-            << json(R"({"lOrvaBoxLine2": "09 51 <i>23</i>"})");
+            << json(R"({"lOrvaBoxLine2": "09 51 23"})");
         QTest::newRow("address table")
             << inContent(R"(<table><tr><td>Votre adresse IP/masque</td><td>1.2.3.4 / 32</td></tr>
                  <tr><td>Nom</td><td>a</td></tr>

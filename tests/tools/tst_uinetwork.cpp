@@ -1,7 +1,8 @@
 #include "accountfixture.h"
-#include "bulletinbrowser.h"
 #include "networkbulletins.h"
 #include "phttprequest.h"
+#include "safetextbrowser.h"
+#include "shownmarkup.h"
 #include "uinetwork.h"
 
 #include <QPointer>
@@ -19,22 +20,6 @@ const QString kNetworkFailure = QStringLiteral(
     "Impossible de récupérer les informations de l'état du réseau Orvane auprès du serveur.");
 const QString kNewsFailure = QStringLiteral(
     "Impossible de récupérer les informations des nouveautès Orvane auprès du serveur.");
-
-// Every picture the document holds, with the size it was given.
-QList<QSize> pictureSizes(QTextDocument* document) {
-    QList<QSize> sizes;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isImageFormat())
-                continue;
-            const QVariant image = document->resource(QTextDocument::ImageResource,
-                                                      QUrl(format.toImageFormat().name()));
-            sizes << image.value<QImage>().size();
-        }
-    }
-    return sizes;
-}
 
 } // namespace
 
@@ -96,7 +81,7 @@ void TestUINetwork::showsTheThreeBulletins() {
     QVERIFY(pane("tbOrvane")->toHtml().contains(QLatin1String("http://www.orvane.example/")));
     QVERIFY(pane("tbOrvabox")->toPlainText().contains(QStringLiteral("Orvabox")));
     QVERIFY(takeAlerts().isEmpty());
-    QVERIFY(qobject_cast<BulletinBrowser*>(pane("tbNetwork")));
+    QVERIFY(qobject_cast<SafeTextBrowser*>(pane("tbNetwork")));
 }
 
 void TestUINetwork::variants_data() {

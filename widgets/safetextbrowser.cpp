@@ -1,7 +1,10 @@
 #include "safetextbrowser.h"
 
+#include "htmltags.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace {
 
@@ -13,10 +16,19 @@ QByteArray readBounded(const QString& path) {
     return file.read(SafeTextDocument::kMaxResourceSize);
 }
 
+QImage noPicture() {
+    QImage nothing(1, 1, QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
+    return nothing;
+}
+
 } // namespace
 
+void SafeTextDocument::setNetworkHtml(const QString& html) {
+    setHtml(displaySafeHtml(html));
+}
+
 QVariant SafeTextDocument::loadResource(int type, const QUrl& name) {
-    Q_UNUSED(type);
     QString path;
     if (name.scheme() == QLatin1String("qrc"))
         path = QLatin1Char(':') + name.path();
@@ -24,12 +36,12 @@ QVariant SafeTextDocument::loadResource(int type, const QUrl& name) {
         path = name.path();
     else if (name.isLocalFile() && allowedFiles.contains(name.toLocalFile()))
         path = name.toLocalFile();
-    if (path.isEmpty())
-        return {};
-    const QByteArray bytes = readBounded(path);
-    if (bytes.isEmpty())
-        return {};
-    return bytes;
+    const QByteArray bytes = path.isEmpty() ? QByteArray() : readBounded(path);
+    if (type != QTextDocument::ImageResource)
+        return bytes.isEmpty() ? QByteArray("") : bytes;
+    // Decoded here: bytes the layout cannot decode would also send it to the name.
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? noPicture() : image;
 }
 
 SafeTextBrowser::SafeTextBrowser(QWidget* parent)
@@ -38,7 +50,7 @@ SafeTextBrowser::SafeTextBrowser(QWidget* parent)
     setDocument(safe);
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setFocusPolicy(Qt::NoFocus);
+    setReadOnly(true);
 }
 
 QVariant SafeTextBrowser::loadResource(int type, const QUrl& name) {
