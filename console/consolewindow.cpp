@@ -1,6 +1,7 @@
 #include "consolewindow.h"
 
 #include "kvlabel.h"
+#include "pagecharset.h"
 #include "pagewindow.h"
 #include "replyrelay.h"
 
@@ -13,9 +14,10 @@ const QString kGet = QStringLiteral("GET");
 
 } // namespace
 
-ReplyRelay::ReplyRelay(QObject* window, const QByteArray& slot,
+ReplyRelay::ReplyRelay(QObject* window, pHttpRequest* session, const QByteArray& slot,
                        const QList<QPointer<QWidget>>& busy)
     : QObject(window)
+    , session(session)
     , slot(slot)
     , busy(busy) {}
 
@@ -54,7 +56,8 @@ void ReplyRelay::fileReply(const QString& fileName, bool error) {
 }
 
 void ReplyRelay::bytesReply(const QByteArray& bytes, bool error) {
-    forward("QByteArray", bytes, error);
+    const QString contentType = session ? session->lastResponse().contentType() : QString();
+    forward("QByteArray", withReplyCharset(bytes, contentType), error);
 }
 
 ConsoleWindow::ConsoleWindow(QWidget* parent)
@@ -125,8 +128,9 @@ bool ConsoleWindow::requestUrl(const QUrl& url, const char* slot, ReplyKind kind
 void ConsoleWindow::send(const WaitingRequest& request) {
     QObject* receiver = request.slot.isEmpty() ? nullptr : this;
     const char* slot = request.slot.isEmpty() ? nullptr : request.slot.constData();
-    if (!request.busy.isEmpty()) {
-        receiver = new ReplyRelay(this, request.slot, request.busy);
+    const bool page = request.kind == ReplyKind::Bytes && !request.slot.isEmpty();
+    if (page || !request.busy.isEmpty()) {
+        receiver = new ReplyRelay(this, session(), request.slot, request.busy);
         slot = ReplyRelay::slotFor(int(request.kind));
     }
     session()->request(receiver, slot, request.url, kGet, request.kind);

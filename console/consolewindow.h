@@ -22,7 +22,9 @@ class QSettings;
 //    success sends the requests that waited and calls loginSucceeded();
 //  - page requests that form the console address themselves, that wait until the login has
 //    succeeded (and are never sent after a failed one), and that keep the widgets given as
-//    `busy` disabled until a reply without error comes back.
+//    `busy` disabled until a reply without error comes back;
+//  - pages (bytes) that reach their slot in the charset their reply names, if it names one
+//    (see ReplyRelay and pagecharset.h).
 //
 //     UIPhone::UIPhone(QWidget* parent)
 //         : ConsoleWindow(parent), ui(std::make_unique<Ui::UIPhone>()) {

@@ -2,6 +2,7 @@
 
 #include "htmlhelpers.h"
 #include "htmltag.h"
+#include "pagecharset.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ QString markLinks(const QString& fragment, QStringList& targets) {
 } // namespace
 
 QString decodePage(const QByteArray& bytes) {
-    const qsizetype zero = bytes.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+    QString text = decodeDeclaredPage(bytes);
+    const qsizetype zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
 }
 
 QString linkedText(const QString& fragment) {

@@ -5,7 +5,8 @@
 
 // Text steps shared by the console pages: decoding and cutting a page between its markers.
 
-// The page as the console sends it: Latin-1, up to the first zero byte.
+// The page's text up to its first zero character, in the character set it declares (see
+// pagecharset.h): Latin-1, the console's own, unless it says otherwise.
 QString decodePage(const QByteArray& bytes);
 
 // The subscriber block of the account pages and the block that ends every content block.

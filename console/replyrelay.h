@@ -7,14 +7,18 @@
 #include <QWidget>
 
 class QSettings;
+class pHttpRequest;
 
-// Stands between the session and a window's slot for a request that keeps widgets disabled: a
-// reply without error enables them again, then goes on to the slot, which may disable them for
-// a request of its own. Belongs to the window, so it goes with it.
+// Stands between the session and a window's slot for a page (bytes), or for a request that
+// keeps widgets disabled. A page whose reply names its charset goes on made to declare it
+// itself (withReplyCharset), so the page readers, which see only bytes, decode it as the reply
+// says. A reply without error enables the busy widgets again, then goes on to the slot, which
+// may disable them for a request of its own. Belongs to the window, so it goes with it.
 class ReplyRelay : public QObject {
     Q_OBJECT
 public:
-    ReplyRelay(QObject* window, const QByteArray& slot, const QList<QPointer<QWidget>>& busy);
+    ReplyRelay(QObject* window, pHttpRequest* session, const QByteArray& slot,
+               const QList<QPointer<QWidget>>& busy);
 
     // The relay's own slot for a reply of that kind.
     static const char* slotFor(int kind);
@@ -27,6 +31,7 @@ public slots:
 private:
     template <typename Value> void forward(const char* typeName, const Value& value, bool error);
 
+    QPointer<pHttpRequest> session; // its last response is the one being delivered
     QByteArray slot;
     QList<QPointer<QWidget>> busy;
 };

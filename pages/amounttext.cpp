@@ -26,6 +26,7 @@ bool isPointDecimal(const QString& text) {
 
 QString stripCurrency(QString text) {
     text.remove(QStringLiteral("&euro;"));
+    text.remove(u'€'); // a page in UTF-8 writes the sign itself
     text.remove(QStringLiteral("Euros"));
     text.remove(QStringLiteral("Euro"));
     return text;

@@ -4,7 +4,7 @@
 
 // Amounts as the invoice and consumption pages write them.
 
-// Removes "&euro;", "Euros" and "Euro" (case-sensitive), in that order.
+// Removes "&euro;", "€", "Euros" and "Euro" (case-sensitive), in that order.
 QString stripCurrency(QString text);
 
 // "" -> "0,000"; a decimal number written with a point -> the same with a comma and " €";

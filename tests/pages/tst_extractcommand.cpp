@@ -59,19 +59,26 @@ private:
 private slots:
     void fixtures_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fixture");
         for (const char* kind : {"line", "subscribe", "invoices", "telephony", "television"})
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString::fromLatin1(kind);
+        // Pages that declare UTF-8 in a <meta> tag: amounts with "€", accented names.
+        QTest::newRow("telephony in UTF-8") << "telephony"
+                                            << "telephony-utf8";
+        QTest::newRow("television in UTF-8") << "television"
+                                             << "television-utf8";
     }
 
     // Each fixture page gives the object written beside it, and the same as the window's view.
     void fixtures() {
         QFETCH(QString, kind);
-        const QString page = QStringLiteral(FIXTURES "/%1.html").arg(kind);
+        QFETCH(QString, fixture);
+        const QString page = QStringLiteral(FIXTURES "/%1.html").arg(fixture);
         const Run run = kivano({QStringLiteral("--extract"), kind, page});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject shown = onlyObject(run.out);
         const QJsonObject expected =
-            QJsonDocument::fromJson(readFile(QStringLiteral(FIXTURES "/%1.json").arg(kind)))
+            QJsonDocument::fromJson(readFile(QStringLiteral(FIXTURES "/%1.json").arg(fixture)))
                 .object();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(shown, expected);

@@ -5,6 +5,7 @@
 #include "invoicesaver.h"
 #include "lineextract.h"
 #include "pagebuilders.h"
+#include "pagecharset.h"
 #include "pageextract.h"
 #include "pagetext.h"
 #include "pageviews.h"
@@ -108,6 +109,101 @@ private slots:
     void decodeStopsAtZeroByte() {
         const QByteArray page = latin1("Débit") + '\0' + "rest";
         QCOMPARE(decodePage(page), QStringLiteral("Débit"));
+    }
+
+    void decodePageReadsTheDeclaredCharset_data() {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("text");
+        const QString words = QStringLiteral("<p>0,5 € Chaîne</p>");
+        const auto utf8Page = [&words](const char* head) -> QByteArray {
+            return QByteArray(head) + words.toUtf8();
+        };
+        const auto text = [&words](const char* head) -> QString {
+            return QLatin1String(head) + words;
+        };
+        const char* metaUtf8 =
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+        QTest::newRow("no declaration: Latin-1")
+            << latin1("<p>Débit</p>") << QStringLiteral("<p>Débit</p>");
+        QTest::newRow("no declaration: UTF-8 bytes still read as Latin-1")
+            << QByteArray("<p>D\xC3\xA9"
+                          "bit")
+            << QStringLiteral("<p>DÃ©bit");
+        QTest::newRow("content type in a meta tag") << utf8Page(metaUtf8) << text(metaUtf8);
+        QTest::newRow("meta charset, capitals, single quotes")
+            << utf8Page("<META CHARSET='UTF-8'>") << text("<META CHARSET='UTF-8'>");
+        QTest::newRow("meta naming Latin-1")
+            << latin1("<meta charset=\"iso-8859-1\">Débit")
+            << QStringLiteral("<meta charset=\"iso-8859-1\">Débit");
+        const QByteArray far(1100, ' ');
+        QTest::newRow("meta past the first 1024 bytes")
+            << far + "<meta charset=\"utf-8\">D\xC3\xA9"
+                     "bit"
+            << QString::fromLatin1(far) + QStringLiteral("<meta charset=\"utf-8\">DÃ©bit");
+        QTest::newRow("charset nobody knows: Latin-1")
+            << latin1("<meta charset=\"x-inconnu\">Débit")
+            << QStringLiteral("<meta charset=\"x-inconnu\">Débit");
+        QTest::newRow("the system's encoding is no page's")
+            << latin1("<meta charset=\"locale\">Débit")
+            << QStringLiteral("<meta charset=\"locale\">Débit");
+        QTest::newRow("UTF-16 named by readable bytes means UTF-8")
+            << utf8Page("<meta charset=\"utf-16\">") << text("<meta charset=\"utf-16\">");
+        QTest::newRow("UTF-8 mark over a Latin-1 meta")
+            << "\xEF\xBB\xBF" + utf8Page("<meta charset=\"iso-8859-1\">")
+            << text("<meta charset=\"iso-8859-1\">");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : words)
+            utf16 += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        QTest::newRow("UTF-16 mark") << utf16 << words;
+        QTest::newRow("a zero character ends the page")
+            << utf8Page(metaUtf8) + QByteArray(1, '\0') + "reste" << text(metaUtf8);
+    }
+
+    void decodePageReadsTheDeclaredCharset() {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, text);
+        QCOMPARE(decodePage(page), text);
+    }
+
+    // The reply's Content-Type comes after a byte-order mark and before the page's own <meta>.
+    void replyCharsetComesBeforeThePages_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("text");
+        const QString words = QStringLiteral("0,5 € Chaîne");
+        const QByteArray utf8 = words.toUtf8();
+        const QByteArray latinMeta = "<meta charset=\"iso-8859-1\">";
+        QTest::newRow("reply alone") << utf8 << "text/html; charset=UTF-8" << words;
+        QTest::newRow("quoted") << utf8 << "text/html; charset=\"utf-8\"" << words;
+        QTest::newRow("reply over the page") << latinMeta + utf8 << "text/html; charset=utf-8"
+                                             << QString::fromLatin1(latinMeta) + words;
+        QTest::newRow("Latin-1 reply over a UTF-8 page")
+            << latin1("<meta charset=\"utf-8\">Débit") << "text/html; charset=ISO-8859-1"
+            << QStringLiteral("<meta charset=\"utf-8\">Débit");
+        QTest::newRow("reply naming none: the page decides")
+            << "<meta charset=\"utf-8\">" + utf8 << "text/html"
+            << QStringLiteral("<meta charset=\"utf-8\">") + words;
+        QTest::newRow("reply naming a charset nobody knows: the page decides")
+            << "<meta charset=\"utf-8\">" + utf8 << "text/html; charset=x-inconnu"
+            << QStringLiteral("<meta charset=\"utf-8\">") + words;
+        QTest::newRow("a byte-order mark before the reply")
+            << "\xEF\xBB\xBF" + utf8 << "text/html; charset=iso-8859-1" << words;
+    }
+
+    void replyCharsetComesBeforeThePages() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(QString, text);
+        QCOMPARE(decodePage(withReplyCharset(body, contentType)), text);
+    }
+
+    // The console's Latin-1 said by the reply and by the page: the bytes stay as they came.
+    void agreeingReplyLeavesThePageAsItIs() {
+        const QByteArray plain = latin1("Débit");
+        QCOMPARE(withReplyCharset(plain, QStringLiteral("text/html; charset=ISO-8859-1")), plain);
+        QCOMPARE(withReplyCharset(plain, QStringLiteral("text/html; charset=us-ascii")), plain);
+        const QByteArray declared = latin1("<meta charset=\"utf-8\">") + QByteArray("D\xC3\xA9");
+        QCOMPARE(withReplyCharset(declared, QStringLiteral("text/html; charset=utf-8")), declared);
     }
 
     void lineFeatures_data() {

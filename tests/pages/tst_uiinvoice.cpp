@@ -192,6 +192,54 @@ private slots:
         QVERIFY(takeAlerts().isEmpty());
     }
 
+    // A console that moved to UTF-8 and says so, in the reply's Content-Type or in the page's
+    // own <meta>: amounts written "0.34€" and accented labels and names read as in Latin-1.
+    void pagesInUtf8_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("meta");
+        QTest::newRow("the reply says so")
+            << QByteArray("text/html; charset=UTF-8") << QByteArray();
+        QTest::newRow("the page says so")
+            << QByteArray("text/html") << QByteArray("<meta charset=\"utf-8\">");
+        QTest::newRow("the reply over the page")
+            << QByteArray("text/html; charset=utf-8")
+            << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=iso-8859-1\">");
+    }
+
+    void pagesInUtf8() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, meta);
+        AccountFixture fixture(0);
+        const QByteArray latinMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                     "charset=iso-8859-1\">";
+        const QList<std::pair<QByteArray, QByteArray>> pages = {
+            {"conso/liste-factures.pl", sim::account::invoiceListPage()},
+            {"conso/suivi_conso_tel.pl", sim::account::telephonyPage()},
+            {"conso/suivi_conso_tv.pl", sim::account::televisionPage()}};
+        for (const auto& [path, latin1Page] : pages) {
+            QByteArray page = QString::fromLatin1(latin1Page)
+                                  .replace(QStringLiteral("&euro;"), QStringLiteral("€"))
+                                  .toUtf8();
+            page.replace(latinMeta, meta);
+            fixture.simulator().setConsoleReplyHandler(
+                path, [contentType, page](const ConsoleSimulator::Received&) {
+                    return ConsoleSimulator::Reply{200, contentType, page};
+                });
+        }
+        QPointer<UIInvoice> window = openFilled();
+        QVERIFY(fixture.drainRequests());
+        const QJsonObject expected =
+            merged({*pageView("invoices", sim::account::invoiceListPage()),
+                    *pageView("telephony", sim::account::telephonyPage()),
+                    *pageView("television", sim::account::televisionPage())});
+        QCOMPARE(shownView(window, expected), expected);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lSpecial2"))->text(),
+                 QStringLiteral("0,34 €"));
+        QCOMPARE(television(window)->topLevelItem(1)->text(0), QStringLiteral("Pack Cinéma+"));
+        QVERIFY(takeAlerts().isEmpty());
+    }
+
     void pageFailures_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::newRow("invoices") << QByteArray("conso/liste-factures.pl");
