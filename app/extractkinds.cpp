@@ -4,8 +4,8 @@
 #include "pageextract.h"
 #include "phoneextract.h"
 #include "routerviews.h"
-#include "toolextract.h"
 #include "televisionviews.h"
+#include "toolextract.h"
 
 // Each subsystem's table, joined once. A new subsystem adds its line here.
 ExtractKinds allExtractKinds() {
