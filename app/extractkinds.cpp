@@ -1,5 +1,6 @@
 #include "extractcommand.h"
 
+#include "emailextract.h"
 #include "notifyextract.h"
 #include "pageextract.h"
 #include "phoneextract.h"
@@ -16,5 +17,6 @@ ExtractKinds allExtractKinds() {
     kinds += notifyExtractKinds();
     kinds += phoneExtractKinds();
     kinds += televisionExtractKinds();
+    kinds += emailExtractKinds();
     return kinds;
 }

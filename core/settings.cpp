@@ -70,7 +70,7 @@ const std::array kSettings = {
     SettingInfo{S::Pop3Host, QStringLiteral("Servers/Pop3Host"),
                 QStringLiteral("pop.orvane.example")},
     SettingInfo{S::MailboxCreationUrl, QStringLiteral("Servers/MailboxCreation"),
-                QStringLiteral("http://abonnement.orvane.example/email/creation.pl")},
+                QStringLiteral("http://console.orvane.example/accesgratuit/acces/newaccount.pl")},
     SettingInfo{S::WebmailBase, QStringLiteral("Servers/WebmailBase"),
                 QStringLiteral("http://webmail.orvane.example/")},
     SettingInfo{S::EmergencyNumber, QStringLiteral("Servers/EmergencyNumber"),

@@ -18,6 +18,7 @@
 #include "accountpages.h"
 #include "channelserver.h"
 #include "directorypages.h"
+#include "emailpages.h"
 #include "imapresponder.h"
 #include "networkbulletins.h"
 #include "notifypages.h"
@@ -202,6 +203,7 @@ ConsoleSimulator::Received ConsoleSimulator::Private::record(const QHttpServerRe
     entry.path = target.path;
     entry.rawQuery = target.rawQuery;
     entry.query = sim::decodeQuery(target.rawQuery);
+    entry.body = request.body();
     const auto headers = request.headers();
     for (const auto& [name, value] : headers) {
         QByteArray& kept = entry.headers[name.toLower()];
@@ -306,6 +308,7 @@ ConsoleSimulator::ConsoleSimulator(QObject* parent)
     sim::directory::registerPages(*this);
     sim::bulletins::registerBulletins(*this);
     sim::notify::registerPages(*this);
+    sim::email::registerPages(*this);
 }
 
 ConsoleSimulator::~ConsoleSimulator() {

@@ -37,6 +37,7 @@ public:
         QByteArray rawQuery; // query exactly as sent, still percent-encoded
         QHash<QByteArray, QByteArray> query;   // decoded query items (bytes as decoded)
         QHash<QByteArray, QByteArray> headers; // header names lower-cased
+        QByteArray body;                       // as sent (a posted form)
     };
 
     explicit ConsoleSimulator(QObject* parent = nullptr);
