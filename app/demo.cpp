@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "channelserver.h"
 #include "consolesimulator.h"
+#include "emailpages.h"
 #include "favorites.h"
 #include "formsubmission.h"
 #include "imapresponder.h"
@@ -57,6 +58,10 @@ bool DemoEnvironment::start() {
     overrideSettingForThisRun(Setting::SpeedTestServer, sim->speedTestBase().toString());
     overrideSettingForThisRun(Setting::ImapHost, QStringLiteral("127.0.0.1"));
     overrideSettingForThisRun(Setting::ImapPort, int(sim->imapResponder()->port()));
+    overrideSettingForThisRun(
+        Setting::MailboxCreationUrl,
+        sim->consoleBase().resolved(QUrl(QLatin1String(sim::email::kCreationPath))).toString());
+    overrideSettingForThisRun(Setting::WebmailBase, sim::email::webmailBase(*sim).toString());
     // A line of 2 MB/s down and 1 MB/s up: the download takes its whole 12 s.
     sim->speedTest()->setDownloadRate(kDemoDownloadRate);
     sim->speedTest()->sink()->setReadRate(kDemoUploadRate);

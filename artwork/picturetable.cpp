@@ -24,6 +24,7 @@ const QString network = QStringLiteral(":/network/Pictures/network/");
 const QString notify = QStringLiteral(":/notify/Pictures/notify/");
 const QString annonce = QStringLiteral(":/annonce/Pictures/annonce/");
 const QString television = QStringLiteral(":/television/Pictures/television/");
+const QString email = QStringLiteral(":/email/Pictures/email/");
 
 // A button's resting picture and its pushed twin, drawn from the same row.
 QList<Picture> pair(const QString& resting, const QString& pushed, Picture row) {
@@ -599,13 +600,48 @@ QList<Picture> televisionWindow() {
     return rows;
 }
 
+// E-mail window: the stored mailboxes, adding one, creating one; and the picture the browser
+// shows while the webmail log-in page waits to post itself.
+QList<Picture> emailWindow() {
+    QList<Picture> rows = {
+        {.path = email + "email01.png",
+         .look = Look::Window,
+         .size = {420, 400},
+         .text = "Gestion de vos e-mails",
+         .pictogram = "mail",
+         .band = 40,
+         .panels = {{{10, 48, 400, 140}, PanelStyle::Paper, "Vos boîtes e-mail"},
+                    {{10, 194, 400, 84}, PanelStyle::Paper, "Ajouter une boîte existante"},
+                    {{10, 284, 400, 108}, PanelStyle::Paper, "Créer une nouvelle boîte"}}},
+        {.path = email + "btn-goemail01.png",
+         .look = Look::MenuIcon,
+         .size = {16, 16},
+         .pictogram = "globe"},
+        {.path = email + "webmail.png",
+         .look = Look::Window,
+         .size = {360, 150},
+         .text = "Kivano",
+         .pictogram = "mail",
+         .band = 40,
+         .panels = {{{10, 48, 340, 92}, PanelStyle::Glass}},
+         .spots = {{{180, 70}, "Chargement de votre boîte mail", SpotStyle::Line},
+                   {{180, 96}, "Veuillez patienter...", SpotStyle::Note}}},
+    };
+    const PillRow buttons[] = {
+        {"btn-ajouteremail", {96, 26}, "Ajouter", "plus", Tone::Brand},
+        {"btn-creationemail", {96, 26}, "Créer", "mail", Tone::Brand},
+    };
+    rows += pillButtons(email, buttons);
+    return rows;
+}
+
 } // namespace
 
 const QList<Picture>& pictureTable() {
     static const QList<Picture> table = mainWindow() + tray() + alertWindow() + accountPages() +
                                         configuration() + aboutWindow() + telephonyShared() +
                                         routerWindow() + telephony() + tools() + notifications() +
-                                        televisionWindow();
+                                        televisionWindow() + emailWindow();
     return table;
 }
 

@@ -61,7 +61,17 @@ void ReplyRelay::bytesReply(const QByteArray& bytes, bool error) {
 }
 
 ConsoleWindow::ConsoleWindow(QWidget* parent)
-    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : ConsoleWindow(parent, LoginTime::AtOnce) {}
+
+ConsoleWindow::ConsoleWindow(QWidget* parent, LoginTime when)
+    : kvDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , loginTime(when) {
+    if (when == LoginTime::AtOnce)
+        logIn();
+}
+
+void ConsoleWindow::logIn() {
+    login = Login::InFlight;
     session()->login(this, "readLogin");
 }
 
@@ -89,7 +99,10 @@ void ConsoleWindow::loginFinished(bool error) {
     if (error) {
         login = Login::Failed;
         waiting.clear();
-        alertUserAndClose(this, kLoginFailedMessage);
+        if (loginTime == LoginTime::AtOnce)
+            alertUserAndClose(this, kLoginFailedMessage);
+        else
+            alertUser(kLoginFailedMessage);
         return;
     }
     login = Login::Succeeded;
@@ -111,7 +124,7 @@ bool ConsoleWindow::requestUrl(const QUrl& url, const char* slot, ReplyKind kind
                  qPrintable(url.toDisplayString()), metaObject()->className(), slot);
         return false;
     }
-    if (login == Login::Failed)
+    if (login == Login::Failed || login == Login::NotAsked)
         return false;
     WaitingRequest request{url, QByteArray(slot), kind, {}};
     for (QWidget* widget : busy) {

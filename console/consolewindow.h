@@ -15,11 +15,13 @@ class QSettings;
 // The base of every window that shows console pages. It holds what each of them does the same
 // way:
 //  - a frameless dialog whose form's `kvClose` button closes it (setupForm);
-//  - a login with the current identity as soon as it is built; the reply reaches the slot
+//  - a login with the current identity as soon as it is built (a window built with
+//    LoginTime::OnDemand logs in only when it calls logIn()); the reply reaches the slot
 //    "readLogin" by name. A window declares that slot (its name is fixed) and forwards it to
 //    loginFinished(), which on failure tells the user "Impossible de vous identifiez sur
-//    orvane, annulation" (the message outlives the window) and closes the window, and on
-//    success sends the requests that waited and calls loginSucceeded();
+//    orvane, annulation" (the message outlives the window) and closes the window (an on-demand
+//    window stays open), and on success sends the requests that waited and calls
+//    loginSucceeded();
 //  - page requests that form the console address themselves, that wait until the login has
 //    succeeded (and are never sent after a failed one), and that keep the widgets given as
 //    `busy` disabled until a reply without error comes back;
@@ -38,7 +40,7 @@ class ConsoleWindow : public kvDialog {
 public:
     ~ConsoleWindow() override;
 
-    enum class Login { InFlight, Succeeded, Failed };
+    enum class Login { NotAsked, InFlight, Succeeded, Failed };
     Login loginState() const { return login; }
 
     // The program's one console session.
@@ -56,8 +58,17 @@ public:
     }
 
 protected:
+    // When a window logs in: page windows as soon as they are built; a window that needs the
+    // console for one action among others (creating a mailbox) only when it asks.
+    enum class LoginTime { AtOnce, OnDemand };
+
     // A frameless dialog that logs in at once.
     explicit ConsoleWindow(QWidget* parent);
+    ConsoleWindow(QWidget* parent, LoginTime when);
+
+    // Logs in again with the current identity; requests made from now on wait for its outcome.
+    // An on-demand window that fails to log in tells the user and stays open.
+    void logIn();
 
     // Builds the window's form on it and makes the form's `kvClose` close the window.
     template <typename Form> void setupForm(Form& form) {
@@ -96,6 +107,7 @@ private:
 
     void send(const WaitingRequest& request);
 
-    Login login = Login::InFlight;
+    LoginTime loginTime = LoginTime::AtOnce;
+    Login login = Login::NotAsked;
     QList<WaitingRequest> waiting;
 };

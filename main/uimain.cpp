@@ -11,6 +11,7 @@
 #include "uiabout.h"
 #include "uialert.h"
 #include "uiconfigure.h"
+#include "uiemail.h"
 #include "uiinvoice.h"
 #include "uilinefeature.h"
 #include "uimonitor.h"
@@ -22,6 +23,7 @@
 #include "uisubscribe.h"
 #include "uitelevision.h"
 #include "uiwifirooter.h"
+#include "webmail.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -153,6 +155,9 @@ void UIMain::fillTrayMenu() {
                     &UIMain::on_kvInvoice_clicked);
     mailMenu = menu->addMenu(icon("mailbox.png"), QStringLiteral("E-mails"));
     fillEmailMenu();
+    connect(mailMenu, &QMenu::triggered, this, &UIMain::openMailBox);
+    // Rebuilt whenever the mailboxes change, and before it opens in case they changed elsewhere.
+    connect(mailMenu, &QMenu::aboutToShow, this, &UIMain::fillEmailMenu);
     menu->addAction(icon("rate.png"), QStringLiteral("Débit"), this, &UIMain::on_kvRate_clicked);
     // Some tray hosts never deliver a click on the icon: the menu reaches every window.
     menu->addAction(icon("monitor.png"), QStringLiteral("Moniteur"), this,
@@ -175,17 +180,22 @@ void UIMain::fillTrayMenu() {
     menu->addAction(icon("exit.png"), QStringLiteral("Quitter"), qApp, &QCoreApplication::quit);
 }
 
-// Built once: a mailbox added later shows in the selector, not here.
+// One entry per mailbox, carrying its name (the text doubles any "&", which would otherwise
+// mark a shortcut letter).
 void UIMain::fillEmailMenu() {
+    if (!mailMenu)
+        return;
+    mailMenu->clear();
     const QStringList names = mailAccountNames();
     if (names.isEmpty()) {
         mailMenu->addAction(QStringLiteral("Aucun e-mail configuré"), this,
                             &UIMain::on_kvEmail_clicked);
         return;
     }
-    for (const QString& name : names)
-        mailMenu->addAction(name);
-    connect(mailMenu, &QMenu::triggered, this, &UIMain::openMailBox);
+    for (const QString& name : names) {
+        QAction* action = mailMenu->addAction(QString(name).replace(u'&', QLatin1String("&&")));
+        action->setData(name);
+    }
 }
 
 void UIMain::showRecentNotifications() {
@@ -255,15 +265,22 @@ void UIMain::refreshCombos() {
     ui->cbOrvaneAccounts->setCurrentIndex(ui->cbOrvaneAccounts->findText(
         currentIdentity().userName, Qt::MatchExactly | Qt::MatchCaseSensitive));
 
+    const QString selectedMailbox = ui->cbEmailAccounts->currentText();
     ui->cbEmailAccounts->clear();
     ui->cbEmailAccounts->addItems(mailAccountNames());
     if (ui->cbEmailAccounts->count() == 0)
         ui->cbEmailAccounts->addItem(QStringLiteral("Aucun compte email."));
+    const int kept = ui->cbEmailAccounts->findText(selectedMailbox, Qt::MatchExactly);
+    if (kept >= 0)
+        ui->cbEmailAccounts->setCurrentIndex(kept);
+    fillEmailMenu();
 }
 
+// Entries without a mailbox ("Aucun e-mail configuré") have actions of their own.
 void UIMain::openMailBox(QAction* action) {
-    // The webmail opens with the e-mail window's launcher.
-    Q_UNUSED(action);
+    const QString userName = action ? action->data().toString() : QString();
+    if (!userName.isEmpty())
+        openWebmail(userName);
 }
 
 void UIMain::setSmall(bool on) {
@@ -331,9 +348,9 @@ void UIMain::on_cbOrvaneAccounts_textActivated(const QString& userName) {
 }
 
 void UIMain::on_kvGoEmail_clicked() {
-    if (!ui->cbEmailAccounts->currentText().contains(u'@'))
-        return;
-    // The webmail opens with the e-mail window's launcher.
+    const QString userName = ui->cbEmailAccounts->currentText();
+    if (userName.contains(u'@'))
+        openWebmail(userName);
 }
 
 namespace {
@@ -412,7 +429,17 @@ void UIMain::on_kvNetwork_clicked() {
     showFeature(UINetwork::instance(this));
 }
 
-void UIMain::on_kvEmail_clicked() {}
+// The selectors and the tray's e-mail entries follow every change the window makes, and are
+// rebuilt once more when it closes (queued: dropped if this window goes first, as it does at the
+// end of the run, its children with it).
+void UIMain::on_kvEmail_clicked() {
+    UIEmail* window = UIEmail::instance(this);
+    connect(window, &QObject::destroyed, this, &UIMain::refreshCombos,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(window, &UIEmail::mailAccountsChanged, this, &UIMain::refreshCombos,
+            Qt::UniqueConnection);
+    showFeature(window);
+}
 
 void UIMain::showEvent(QShowEvent* event) {
     kvDialog::showEvent(event);

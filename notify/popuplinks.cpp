@@ -1,12 +1,12 @@
 #include "popuplinks.h"
 
 #include "uiphone.h"
+#include "webmail.h"
 
-// Wire the webmail launch (email/) here once it exists.
 PopupLinkTargets PopupLinkTargets::program() {
     PopupLinkTargets targets;
     targets.openWebmail = [](const QString& userName) {
-        Q_UNUSED(userName);
+        ::openWebmail(userName);
     };
     targets.openVoicemail = [](QWidget* parent) {
         UIPhone::openOnVoicemail(parent);

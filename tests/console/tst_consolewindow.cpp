@@ -75,6 +75,32 @@ protected:
     void loginSucceeded() override { events << QStringLiteral("succeeded"); }
 };
 
+// A window that needs the console for one action only: it logs in when asked.
+class OnDemandWindow : public ConsoleWindow {
+    Q_OBJECT
+public:
+    OnDemandWindow()
+        : ConsoleWindow(nullptr, LoginTime::OnDemand) {
+        setupForm(form);
+    }
+
+    using ConsoleWindow::logIn;
+    using ConsoleWindow::requestPage;
+
+    TestForm form;
+    QStringList events;
+
+public slots:
+    void readLogin(QSettings*, bool error) {
+        events << (error ? QStringLiteral("login failed") : QStringLiteral("login"));
+        loginFinished(error);
+    }
+
+    void readPage(const QByteArray& bytes, bool error) {
+        events << (error ? QStringLiteral("page error") : QString::fromLatin1(bytes));
+    }
+};
+
 class TestConsoleWindow : public QObject {
     Q_OBJECT
 
@@ -214,6 +240,31 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(fixture.drainRequests());
         QVERIFY(takeAlerts().isEmpty());
+    }
+
+    // Nothing goes out before the window asks; a failed login leaves it open to try again.
+    void onDemandLogin() {
+        AccountFixture fixture(1, QStringLiteral("wrong"));
+        fixture.simulator().setConsolePage("suivi/suivi.pl", "suivi");
+        OnDemandWindow window;
+        window.show();
+        QCOMPARE(window.loginState(), ConsoleWindow::Login::NotAsked);
+        QVERIFY(!window.requestPage(QStringLiteral("suivi/suivi.pl"), "readPage"));
+        QVERIFY(fixture.drainRequests());
+        QCOMPARE(fixture.simulator().count("login/login.pl"), 0);
+
+        window.logIn();
+        QVERIFY(window.requestPage(QStringLiteral("suivi/suivi.pl"), "readPage"));
+        QCOMPARE(waitForAlerts(),
+                 QStringList{"Impossible de vous identifiez sur orvane, annulation"});
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.loginState(), ConsoleWindow::Login::Failed);
+
+        fixture.simulator().addAccount(ConsoleSimulator::demoLogin(), "wrong");
+        window.logIn();
+        QVERIFY(window.requestPage(QStringLiteral("suivi/suivi.pl"), "readPage"));
+        QTRY_COMPARE(window.events, (QStringList{"login failed", "login", "suivi"}));
+        QCOMPARE(fixture.simulator().count("suivi/suivi.pl"), 1);
     }
 
     void oneWindowOfAKindAtATime() {
