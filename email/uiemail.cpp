@@ -6,6 +6,7 @@
 #include "mailboxcreation.h"
 #include "pagewindow.h"
 #include "settings.h"
+#include "uialert.h"
 #include "webmail.h"
 
 #include <QAction>
@@ -160,15 +161,15 @@ void UIEmail::readCreateEmail(const QByteArray& page, bool error) {
     const CreationAnswer answer = readCreationAnswer(page);
     switch (answer.outcome) {
     case CreationAnswer::Outcome::Refused:
-        alertUser(answer.answer);
+        UIAlert::alertPlainText(nullptr, answer.answer);
         return;
     case CreationAnswer::Outcome::Created: {
         // The provider creates the name it was sent, in its own domain.
         const QString address = createdMailboxAddress(sent.name, mailDomain());
         ui->leCreateEmail->setText(address);
-        alertUser(QStringLiteral("Votre nouveau compte email a été créé.\nIdentifiant : "
-                                 "%1\nMot de passe : %2")
-                      .arg(address, sent.password));
+        UIAlert::alertPlainText(nullptr, QStringLiteral("Votre nouveau compte email a été créé.\n"
+                                                        "Identifiant : %1\nMot de passe : %2")
+                                             .arg(address, sent.password));
         storeMailbox(address, sent.password);
         return;
     }

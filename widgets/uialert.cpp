@@ -20,10 +20,19 @@ UIAlert::~UIAlert() = default;
 // too, since some window managers raise a modal window above every window it does not own
 // directly, its own alerts included.
 UIAlert* UIAlert::alert(QWidget* parent, const QString& text) {
+    return open(parent, text, Qt::AutoText);
+}
+
+UIAlert* UIAlert::alertPlainText(QWidget* parent, const QString& text) {
+    return open(parent, text, Qt::PlainText);
+}
+
+UIAlert* UIAlert::open(QWidget* parent, const QString& text, Qt::TextFormat format) {
     QWidget* owner = parent ? parent : QApplication::activeWindow();
     auto* window = new UIAlert(owner);
     if (owner && owner->window()->isModal())
         window->setWindowModality(Qt::WindowModal);
+    window->ui->lMessage->setTextFormat(format);
     window->ui->lMessage->setText(text);
     window->show();
     return window;

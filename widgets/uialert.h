@@ -21,10 +21,15 @@ public:
     // Opens a new alert showing `text` (rich text is rendered) and returns it. Without a parent
     // it belongs to the window the user is working in.
     static UIAlert* alert(QWidget* parent, const QString& text);
+    // The same for text that comes from elsewhere (a server's sentence, what the user typed):
+    // shown as it is, never read as markup, which could make the label load files.
+    static UIAlert* alertPlainText(QWidget* parent, const QString& text);
 
     // The open alerts of a window that is going away pass to that window's parent.
     static void handOver(kvDialog* leaving);
 
 private:
+    static UIAlert* open(QWidget* parent, const QString& text, Qt::TextFormat format);
+
     std::unique_ptr<Ui::UIAlert> ui;
 };

@@ -8,11 +8,13 @@
 #include "oneshotpageserver.h"
 #include "phttprequest.h"
 #include "settings.h"
+#include "uialert.h"
 #include "uiemail.h"
 #include "uimain.h"
 #include "webmail.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -308,6 +310,28 @@ private slots:
         QCOMPARE(alerts.size(), 1);
         QVERIFY(alerts.at(0).startsWith(QStringLiteral("Le mot de passe ne convient pas")));
         QVERIFY(alerts.at(0).size() <= 401);
+    }
+
+    // The provider's sentence may repeat what was typed: it is shown as text, never as markup
+    // (a label reading it as markup would load the file it names).
+    void answerShownAsText() {
+        startConsole();
+        fixture->simulator().setConsolePage(
+            sim::email::kCreationPath,
+            sim::email::creationPage(
+                QStringLiteral("La boite aux lettres &lt;img src=&quot;/dev/zero&quot;&gt; existe "
+                               "d&eacute;j&agrave;")));
+        askCreation(QStringLiteral("lea"), QStringLiteral("secret1"), QStringLiteral("secret1"));
+        QTRY_VERIFY(widget<kvLabel>("kvCreate")->isEnabled());
+        QLabel* shown = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<UIAlert*>(top))
+                shown = top->findChild<QLabel*>(QStringLiteral("lMessage"));
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        QCOMPARE(takeAlerts(),
+                 QStringList{"La boite aux lettres <img src=\"/dev/zero\"> existe déjà."});
     }
 
     void addition_data() {

@@ -87,6 +87,16 @@ private slots:
         QCOMPARE(ok->cursor().shape(), Qt::PointingHandCursor);
     }
 
+    // A server's sentence is shown as written: markup in it is text, and names no file to load.
+    void textFromElsewhereIsPlain() {
+        const QString text = QStringLiteral("Refus : <img src=\"/dev/zero\"> <b>x</b>");
+        UIAlert* alert = UIAlert::alertPlainText(nullptr, text);
+        QVERIFY(QTest::qWaitForWindowExposed(alert));
+        QCOMPARE(message(alert)->textFormat(), Qt::PlainText);
+        QCOMPARE(message(alert)->text(), text);
+        QCOMPARE(message(UIAlert::alert(nullptr, text))->textFormat(), Qt::AutoText);
+    }
+
     void eachAlertIsClosedByItsOwnOk() {
         QPointer<UIAlert> first = UIAlert::alert(nullptr, QStringLiteral("Premier"));
         QPointer<UIAlert> second = UIAlert::alert(nullptr, QStringLiteral("Second"));
