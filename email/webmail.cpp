@@ -11,12 +11,14 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
 const QString kWaitingPicture = QStringLiteral(":/email/Pictures/email/webmail.png");
 
 int submitDelayMs = WebmailLaunch::kSubmitDelayMs;
+int pageDelayMs = WebmailLaunch::kPageAfterLogoutMs;
 QPointer<Clock> launchClock;
 QPointer<OneShotPageServer> latest;
 
@@ -34,6 +36,14 @@ QByteArray waitingPicture() {
 MailAccount storedMailbox(const QString& userName) {
     const int index = findMailAccount(userName);
     return index < 0 ? MailAccount{} : mailAccounts().value(index);
+}
+
+void openLoginPage(OneShotPageServer* server) {
+    if (!QDesktopServices::openUrl(server->address())) {
+        server->withdraw();
+        alertUser(QStringLiteral("Impossible d'ouvrir votre navigateur pour consulter vos "
+                                 "e-mails."));
+    }
 }
 
 } // namespace
@@ -54,17 +64,20 @@ void openWebmail(const QString& userName) {
     latest = server;
 
     QDesktopServices::openUrl(webmailLogoutAddress(base));
-    if (!QDesktopServices::openUrl(server->address())) {
-        server->withdraw();
-        alertUser(QStringLiteral("Impossible d'ouvrir votre navigateur pour consulter vos "
-                                 "e-mails."));
-    }
+    // Each address goes to the browser through its own launcher: handed over together, the
+    // log-in page can overtake the log-out while the browser starts, and the user is left
+    // looking at "logged out". The page waits a moment; it goes with the server if that ends.
+    QTimer::singleShot(pageDelayMs, server, [server] { openLoginPage(server); });
 }
 
 namespace WebmailLaunch {
 
 void setSubmitDelayMs(int ms) {
     submitDelayMs = ms;
+}
+
+void setPageDelayMs(int ms) {
+    pageDelayMs = ms;
 }
 
 void setClock(Clock* clock) {

@@ -413,7 +413,7 @@ private slots:
         click(1, 0);
         QVERIFY(catcher.urls.isEmpty());
         click(1, 1);
-        QCOMPARE(catcher.urls.size(), 2);
+        QTRY_COMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0).query(), QStringLiteral("_action=logout"));
         QCOMPARE(catcher.urls.at(1).host(), QStringLiteral("127.0.0.1"));
 
@@ -454,10 +454,10 @@ private slots:
         UrlCatcher catcher;
         QAction* first = main->emailMenu()->actions().at(0);
         first->trigger();
-        QCOMPARE(catcher.urls.size(), 2);
+        QTRY_COMPARE(catcher.urls.size(), 2);
         combo->setCurrentIndex(1);
         main->on_kvGoEmail_clicked();
-        QCOMPARE(catcher.urls.size(), 4);
+        QTRY_COMPARE(catcher.urls.size(), 4);
         QCOMPARE(WebmailLaunch::latestServer()->address(), catcher.urls.at(3));
 
         auto* tree = widget<QTreeWidget>("twEmails");

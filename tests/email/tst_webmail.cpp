@@ -243,7 +243,9 @@ private slots:
 
         UrlCatcher catcher;
         openWebmail(asked);
-        QCOMPARE(catcher.urls.size(), 2);
+        // The log-out alone first: a browser still starting must not get the page before it.
+        QCOMPARE(catcher.urls.size(), 1);
+        QTRY_COMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0),
                  QUrl(kWebmailBase + QStringLiteral("index.php?_action=logout")));
         const QUrl address = catcher.urls.at(1);
@@ -310,7 +312,7 @@ private slots:
 
         ChromiumOpener browser;
         openWebmail(userName);
-        QCOMPARE(browser.urls.size(), 2);
+        QTRY_COMPARE(browser.urls.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!sim::email::webmailLogins(sim).isEmpty(), 90000);
         const QList<sim::email::WebmailLogin> logins = sim::email::webmailLogins(sim);
         QCOMPARE(logins.size(), 1);
@@ -337,7 +339,7 @@ private slots:
         QPointer<UINotify> popup = notify->lastPopup();
         QVERIFY(popup);
         popup->on_tbInformations_anchorClicked(QUrl(QStringLiteral("#lea.martin@orvane.example")));
-        QCOMPARE(catcher.urls.size(), 2);
+        QTRY_COMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls.at(0),
                  QUrl(kWebmailBase + QStringLiteral("index.php?_action=logout")));
         const RawAnswer page =
