@@ -5,12 +5,14 @@
 #include "accounts.h"
 #include "mailboxcreation.h"
 #include "pagewindow.h"
+#include "plaintext.h"
 #include "settings.h"
 #include "uialert.h"
 #include "webmail.h"
 
 #include <QAction>
 #include <QDebug>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
 
@@ -36,6 +38,14 @@ UIEmail::UIEmail(QWidget* parent)
     ui->twEmails->setColumnCount(2);
     ui->twEmails->setHeaderHidden(true);
     ui->twEmails->setRootIsDecorated(false);
+    // The name takes the room the icon leaves; a name too long is elided, never scrolled.
+    QHeaderView* header = ui->twEmails->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, kIconColumnWidth);
+    ui->twEmails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->twEmails->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* remove = new QAction(QStringLiteral("&Supprimer"), ui->twEmails);
     remove->setShortcut(QKeySequence::Delete);
@@ -61,9 +71,6 @@ void UIEmail::showEvent(QShowEvent* event) {
     setWidgetTransparent(ui->twEmails, skin, true, QPalette::Base);
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         setWidgetTransparent(edit, skin, true, QPalette::Base);
-    const int width = ui->twEmails->viewport()->width();
-    ui->twEmails->setColumnWidth(0, qMax(0, width - kIconColumnWidth));
-    ui->twEmails->setColumnWidth(1, kIconColumnWidth);
 }
 
 void UIEmail::loadMailAccounts() {
@@ -73,6 +80,7 @@ void UIEmail::loadMailAccounts() {
     for (const QString& name : names) {
         auto* item = new QTreeWidgetItem(ui->twEmails);
         item->setText(0, name);
+        item->setToolTip(0, plainToolTip(name));
         item->setIcon(1, webmail);
         item->setToolTip(1, QStringLiteral("Ouvrir le webmail"));
     }
@@ -107,6 +115,9 @@ void UIEmail::on_kvAdd_clicked() {
         return;
     }
     storeMailbox(address, password);
+    // Ready for the next one; the password does not stay in the window.
+    ui->leAddEmail->clear();
+    ui->leAddPassword->clear();
 }
 
 void UIEmail::on_kvCreate_clicked() {
@@ -171,6 +182,8 @@ void UIEmail::readCreateEmail(const QByteArray& page, bool error) {
                                                         "Identifiant : %1\nMot de passe : %2")
                                              .arg(address, sent.password));
         storeMailbox(address, sent.password);
+        ui->leCreatePassword->clear();
+        ui->leCreateConfirme->clear();
         return;
     }
     case CreationAnswer::Outcome::Ignored:

@@ -209,6 +209,8 @@ private slots:
         QCOMPARE(rows(widget<QTreeWidget>("twEmails")), expected);
         QCOMPARE(changed.size(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty()) {
+            QVERIFY(widget<QLineEdit>("leCreatePassword")->text().isEmpty());
+            QVERIFY(widget<QLineEdit>("leCreateConfirme")->text().isEmpty());
             QCOMPARE(mailAccounts().at(0).password, password);
             QCOMPARE(mailAccounts().at(0).server, QStringLiteral("pop.orvane.example"));
             QCOMPARE(widget<QLineEdit>("leCreateEmail")->text(), stored);
@@ -338,17 +340,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("alert");
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("field"); // the address field afterwards: emptied once stored
         QTest::addColumn<QString>("stored");
         QTest::newRow("bare name, 6 characters") << "lea"
                                                  << "secret"
                                                  << ""
-                                                 << "lea@orvane.example"
+                                                 << ""
                                                  << "lea@orvane.example";
         QTest::newRow("address, 8 characters") << "x@autre.example"
                                                << "12345678"
                                                << ""
-                                               << "x@autre.example"
+                                               << ""
                                                << "x@autre.example";
         QTest::newRow("5 characters") << "lea"
                                       << "abcde"
@@ -384,6 +386,7 @@ private slots:
         QCOMPARE(rows(widget<QTreeWidget>("twEmails")), expected);
         QCOMPARE(changed.size(), expected.size());
         if (!stored.isEmpty()) {
+            QVERIFY(widget<QLineEdit>("leAddPassword")->text().isEmpty());
             QCOMPARE(mailAccounts().at(0).password, password);
             QCOMPARE(mailAccounts().at(0).server, QStringLiteral("pop.orvane.example"));
         }
