@@ -80,7 +80,7 @@ private slots:
 
         UrlCatcher catcher;
         window.on_twEmails_itemClicked(tree->topLevelItem(0), 1);
-        QCOMPARE(catcher.urls.size(), 2);
+        QTRY_COMPARE(catcher.urls.size(), 2);
         const QUrl webmail =
             demo.simulator()->makerBase().resolved(QUrl(QStringLiteral("webmail/")));
         QCOMPARE(catcher.urls.at(0),
