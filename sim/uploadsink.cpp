@@ -57,7 +57,12 @@ void UploadSink::reset() {
 void UploadSink::accept() {
     while (QTcpSocket* peer = server.nextPendingConnection()) {
         ++accepted;
-        connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+        // What the peer sent before closing may still wait in the read buffer: the pacer reads
+        // it, then lets the socket go.
+        connect(peer, &QTcpSocket::disconnected, peer, [this, peer] {
+            if (mode != Behaviour::Read)
+                peer->deleteLater();
+        });
         if (mode == Behaviour::CloseAtOnce) {
             peer->abort();
             peer->deleteLater();
@@ -86,6 +91,8 @@ void UploadSink::readPaced() {
                 qMax<qint64>(0, rate * (now - pacingStartMs) / 1000 + rate / 100 - pacedBytes);
         }
         const QByteArray chunk = peer->read(qMin<qint64>(allowed, kReceiveBuffer));
+        if (peer->state() == QAbstractSocket::UnconnectedState && peer->bytesAvailable() == 0)
+            peer->deleteLater();
         if (chunk.isEmpty())
             continue;
         pacedBytes += chunk.size();
