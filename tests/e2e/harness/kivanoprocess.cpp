@@ -67,6 +67,10 @@ QString KivanoProcess::temporaryPath() const {
     return rootPath() + kTemporary;
 }
 
+void KivanoProcess::setEnvironment(const QString& name, const QString& value) {
+    extraEnvironment.insert(name, value);
+}
+
 bool KivanoProcess::start(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), homePath());
@@ -82,6 +86,7 @@ bool KivanoProcess::start(const QStringList& arguments) {
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "WAYLAND_DISPLAY",
                              "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
         environment.remove(QLatin1String(name));
+    environment.insert(extraEnvironment);
 
     QString program = QStringLiteral(KIVANO_EXECUTABLE);
     QStringList programArguments = arguments;

@@ -37,6 +37,8 @@ public:
     void editSettings(const std::function<void(QSettings&)>& edit);
     QString homePath() const;
     QString temporaryPath() const;
+    // A variable of the program's environment, set (or replaced) for its next start.
+    void setEnvironment(const QString& name, const QString& value);
 
     bool start(const QStringList& arguments = {});
     bool isRunning() const;
@@ -67,6 +69,7 @@ private:
 
     std::shared_ptr<QTemporaryDir> root;
     std::unique_ptr<QProcess> process;
+    QProcessEnvironment extraEnvironment;
     QByteArray printed;
     qint64 startedPid = 0;
 };

@@ -22,6 +22,14 @@ QString WindowView::title() const {
     return json[QLatin1String("title")].toString();
 }
 
+QString WindowView::className() const {
+    return json[QLatin1String("class")].toString();
+}
+
+QString WindowView::toolTip() const {
+    return json[QLatin1String("toolTip")].toString();
+}
+
 bool WindowView::isActive() const {
     return json[QLatin1String("active")].toBool();
 }
@@ -95,6 +103,21 @@ bool WindowView::shows(const QString& text) const {
                        [&text](const QString& shown) { return shown.contains(text); });
 }
 
+QStringList WindowView::entries() const {
+    QStringList texts;
+    for (const QJsonValue& action : json[QLatin1String("actions")].toArray())
+        texts.append(action[QLatin1String("text")].toString());
+    return texts;
+}
+
+QRect WindowView::entry(const QString& text) const {
+    for (const QJsonValue& action : json[QLatin1String("actions")].toArray()) {
+        if (action[QLatin1String("text")].toString() == text)
+            return rectOf(action[QLatin1String("rect")]);
+    }
+    return QRect();
+}
+
 ProgramView ProgramView::read(const QString& socketName, int milliseconds) {
     ProgramView view;
     QLocalSocket socket;
@@ -121,6 +144,14 @@ QStringList ProgramView::titles() const {
 std::optional<WindowView> ProgramView::window(const QString& title, const QString& showing) const {
     for (const WindowView& window : windows) {
         if (window.title() == title && (showing.isEmpty() || window.shows(showing)))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowView> ProgramView::windowOfClass(const QString& className) const {
+    for (const WindowView& window : windows) {
+        if (window.className() == className)
             return window;
     }
     return std::nullopt;

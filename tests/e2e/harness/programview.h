@@ -18,6 +18,8 @@ public:
         : json(std::move(window)) {}
 
     QString title() const;
+    QString className() const;
+    QString toolTip() const;
     bool isActive() const;
     QRect rect() const; // on the screen
     bool hasWidget(const QString& name) const;
@@ -32,6 +34,11 @@ public:
     // Every text the window's visible widgets show, rows included.
     QStringList visibleTexts() const;
     bool shows(const QString& text) const; // one of those texts contains `text`
+
+    // A pop-up menu's entries as they read ("&&" for a shown "&"), and where one lies on the
+    // screen (null if there is no such entry).
+    QStringList entries() const;
+    QRect entry(const QString& text) const;
 
 private:
     std::optional<QJsonObject> widget(const QString& name) const;
@@ -52,6 +59,8 @@ public:
     // The visible window with that title and, if `showing` is given, one of whose widgets shows
     // that text (the first such window).
     std::optional<WindowView> window(const QString& title, const QString& showing = {}) const;
+    // The first visible window of that class ("QSystemTrayIconSys" for the tray icon).
+    std::optional<WindowView> windowOfClass(const QString& className) const;
 
 private:
     QList<WindowView> windows;

@@ -28,6 +28,8 @@ inline const QString kRate = QStringLiteral("Test de débit");
 inline const QString kNetwork = QStringLiteral("Informations Réseaux Orvane");
 inline const QString kMonitor = QStringLiteral("Moniteur de débit");
 inline const QString kRecentNotices = QStringLiteral("Notifications récentes");
+inline const QString kEmail = QStringLiteral("Gestion de vos e-mails");
+inline const QString kEmailMenu = QStringLiteral("E-mails"); // the tray menu's submenu
 
 namespace mainWindow {
 constexpr QPoint kBackground(200, 20); // nothing there takes the mouse
@@ -44,6 +46,8 @@ constexpr QPoint kRooterWifi = centre(188, 166, 159, 37);
 constexpr QPoint kTV = centre(26, 205, 159, 37);
 constexpr QPoint kNetwork = centre(188, 205, 159, 37);
 constexpr QPoint kMonitor = centre(291, 43, 30, 28);
+constexpr QPoint kEmail = centre(26, 166, 159, 37);
+constexpr QPoint kGoEmail = centre(243, 36, 29, 12); // beside the e-mail selector
 } // namespace mainWindow
 
 namespace configureDialog {

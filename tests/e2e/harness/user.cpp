@@ -60,6 +60,10 @@ void key(const QString& keys) {
     xdotool({QStringLiteral("key"), keys});
 }
 
+void type(const QString& text) {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
 bool clickTrayIcon(const QString& windowClass, Button button) {
     const QList<WindowId> icons = XWindows::trayIcons(windowClass);
     if (icons.isEmpty())

@@ -22,6 +22,8 @@ void doubleClick(QPoint position);
 void drag(QPoint from, QPoint to);
 // A key or a combination in xdotool's names ("Escape", "alt+F4"), sent to the focused window.
 void key(const QString& keys);
+// Types `text` (ASCII) into the focused widget, key after key.
+void type(const QString& text);
 
 // The program's tray icon (of window class `windowClass`) clicked with `button`.
 bool clickTrayIcon(const QString& windowClass, Button button = Left);

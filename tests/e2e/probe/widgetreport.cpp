@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -123,6 +124,23 @@ QJsonObject reportWidget(QWidget* widget) {
     return report;
 }
 
+// The entries of a pop-up menu with their place on the screen (separators left out).
+QJsonArray actionsOf(const QMenu* menu) {
+    QJsonArray actions;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QRect place = menu->actionGeometry(action);
+        actions.append(QJsonObject{
+            {QStringLiteral("text"), action->text()},
+            {QStringLiteral("submenu"), action->menu() != nullptr},
+            {QStringLiteral("rect"),
+             rectOf(QRect(menu->mapToGlobal(place.topLeft()), place.size()))},
+        });
+    }
+    return actions;
+}
+
 } // namespace
 
 QJsonObject reportWindow(QWidget* window) {
@@ -131,15 +149,23 @@ QJsonObject reportWindow(QWidget* window) {
         if (child->window() == window) // a window's own windows are reported on their own
             widgets.append(reportWidget(child));
     }
-    return QJsonObject{
+    QJsonObject report{
         {QStringLiteral("title"), window->windowTitle()},
         {QStringLiteral("name"), window->objectName()},
         {QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
         {QStringLiteral("active"), window->isActiveWindow()},
         {QStringLiteral("minimised"), window->isMinimized()},
         {QStringLiteral("rect"), screenRect(window)},
+        {QStringLiteral("toolTip"), window->toolTip()},
         {QStringLiteral("widgets"), widgets},
     };
+    // A menu is known by its title ("E-mails" for a submenu); it has entries, not widgets.
+    if (const auto* menu = qobject_cast<QMenu*>(window)) {
+        if (window->windowTitle().isEmpty())
+            report.insert(QStringLiteral("title"), menu->title());
+        report.insert(QStringLiteral("actions"), actionsOf(menu));
+    }
+    return report;
 }
 
 QJsonArray reportWindows() {
