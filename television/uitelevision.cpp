@@ -5,17 +5,19 @@
 #include "clock.h"
 #include "favorites.h"
 #include "mediaplayer.h"
+#include "playerlaunch.h"
 #include "recorder.h"
 #include "recordtexts.h"
 #include "settings.h"
 #include "uialert.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 namespace {
 
@@ -61,6 +63,9 @@ UITelevision::UITelevision(QWidget* parent, Recorder* recorder, Clock* clock)
     , ui(std::make_unique<Ui::UITelevision>())
     , recorder(recorder)
     , clock(clock)
+    , launch([this](const QString& program, const QStringList& arguments) {
+        return startPlayer(program, arguments);
+    })
     , choose(&defaultChooser) {
     ui->setupUi(this);
     fixMacWidgets();
@@ -91,19 +96,23 @@ QIcon UITelevision::iconOf(const QString& path) {
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
-bool UITelevision::startDetached(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+bool UITelevision::startPlayer(const QString& program, const QStringList& arguments) {
+    // Owned by the application: the player is watched to its end even if this window goes.
+    auto* player = new PlayerLaunch(clock, QCoreApplication::instance());
+    connect(player, &PlayerLaunch::failed, this, &UITelevision::tellPlainText);
+    connect(player, &PlayerLaunch::checked, this, &UITelevision::playerChecked);
+    return player->start(program, arguments);
 }
 
 void UITelevision::tell(const QString& text) {
     emit message(text);
     UIAlert::alert(nullptr, text);
+}
+
+// A text carrying what a program said: never taken for markup.
+void UITelevision::tellPlainText(const QString& text) {
+    emit message(text);
+    UIAlert::alert(nullptr, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
 }
 
 void UITelevision::initObjects() {

@@ -30,10 +30,10 @@ public:
 
     static UITelevision* instance(QWidget* parent = nullptr);
 
-    // Starts the player detached; true if it started. Tests put their own in its place.
+    // Starts the player, which outlives the program; true if it started. A player that stops
+    // with a failure within its first seconds is reported. Tests put their own in its place.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     void setLauncher(Launcher launcher) { launch = std::move(launcher); }
-    static bool startDetached(const QString& program, const QStringList& arguments);
 
     // The file dialogs; tests answer them.
     enum class Chooser { Player, SaveFile, Folder };
@@ -88,9 +88,14 @@ public slots:
 signals:
     // Every message shown to the user, also sent here.
     void message(const QString& text);
+    // A player started here is past its first seconds: still running or ended without failure
+    // (true), or reported as failed (false).
+    void playerChecked(bool started);
 
 private:
     void tell(const QString& text);
+    void tellPlainText(const QString& text);
+    bool startPlayer(const QString& program, const QStringList& arguments);
     bool playerReady();
     bool folderReady(const QString& folder);
     QTreeWidgetItem* recordItem(quint64 id) const;
@@ -107,6 +112,6 @@ private:
     QString recordPath;
     QList<kvLabel*> dayButtons;
     quint64 editingId = 0;
-    Launcher launch = &UITelevision::startDetached;
+    Launcher launch;
     ChooserFunction choose;
 };

@@ -1,12 +1,14 @@
 // The television window against the simulated channel server, with a recorder on a manual clock
-// and a launcher that records what would start.
+// and a launcher that records what would start, or the real launcher with small fake players.
 
 #include "channels.h"
 #include "channelserver.h"
 #include "favorites.h"
 #include "kvlabel.h"
+#include "playerlaunch.h"
 #include "recorderfixture.h"
 #include "settings.h"
+#include "uialert.h"
 #include "uitelevision.h"
 
 #include <QComboBox>
@@ -16,8 +18,11 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTreeWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -43,6 +48,29 @@ void click(kvLabel* label) {
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
 }
 
+QString writePlayer(const QString& path, const QByteArray& script) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(script);
+    file.close();
+    file.setPermissions(file.permissions() | QFile::ExeOwner);
+    return path;
+}
+
+// The texts of the open alerts, as the user reads them.
+QStringList alertTexts() {
+    QStringList texts;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<UIAlert*>(window) || !window->isVisible())
+            continue;
+        QTextDocument shown;
+        shown.setHtml(child<QLabel>(window, "lMessage")->text());
+        texts.append(shown.toPlainText().simplified());
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestUITelevision : public QObject {
@@ -57,9 +85,13 @@ private slots:
     void editReplacesTheSchedule();
     void finishedFilesAndDefaultFolder();
     void playerPath();
+    void playerStoppingAtOnceIsReported_data();
+    void playerStoppingAtOnceIsReported();
+    void playerThatKeepsRunningIsNotReported();
 
 private:
-    UITelevision* open();
+    // With `realPlayer`, the window starts the configured player itself.
+    UITelevision* open(bool realPlayer = false);
 
     std::unique_ptr<RecorderFixture> fixture;
     std::unique_ptr<ChannelServer> server;
@@ -87,19 +119,20 @@ void TestUITelevision::cleanup() {
     server.reset();
 }
 
-UITelevision* TestUITelevision::open() {
+UITelevision* TestUITelevision::open(bool realPlayer) {
     auto* window = new UITelevision(nullptr, fixture->recorder.get(), &fixture->clock);
-    window->setLauncher([this](const QString& program, const QStringList& arguments) {
-        launches.append({program, arguments});
-        // Like the player, create the file of a recording.
-        const QString chain = arguments.value(arguments.indexOf(QStringLiteral("--sout")) + 1);
-        const qsizetype at = chain.indexOf(QLatin1String("dst=\""));
-        if (at >= 0) {
-            QFile file(chain.mid(at + 5, chain.indexOf(u'"', at + 5) - at - 5));
-            file.open(QIODevice::WriteOnly);
-        }
-        return true;
-    });
+    if (!realPlayer)
+        window->setLauncher([this](const QString& program, const QStringList& arguments) {
+            launches.append({program, arguments});
+            // Like the player, create the file of a recording.
+            const QString chain = arguments.value(arguments.indexOf(QStringLiteral("--sout")) + 1);
+            const qsizetype at = chain.indexOf(QLatin1String("dst=\""));
+            if (at >= 0) {
+                QFile file(chain.mid(at + 5, chain.indexOf(u'"', at + 5) - at - 5));
+                file.open(QIODevice::WriteOnly);
+            }
+            return true;
+        });
     window->setChooser([](UITelevision::Chooser, const QString&, const QString&, const QString&) {
         return QString(); // cancelled
     });
@@ -292,6 +325,86 @@ void TestUITelevision::playerPath() {
     window->browseForVLC();
     QCOMPARE(path->text(), QStringLiteral("/somewhere/vlc"));
     QCOMPARE(messages->size(), told);
+}
+
+void TestUITelevision::playerStoppingAtOnceIsReported_data() {
+    QTest::addColumn<QByteArray>("script"); // empty: nothing at the configured path
+    QTest::addColumn<QString>("told");      // empty: nothing to tell
+    const QString check =
+        QStringLiteral(" Vérifiez l'emplacement de VLC dans les options de la télévision.");
+    QTest::newRow("refuses to run")
+        << QByteArray("#!/bin/sh\necho 'VLC is not supposed to be run as root. <b>Sorry</b>!' "
+                      ">&2\necho 'second line' >&2\nexit 1\n")
+        << "Le lecteur VLC s'est arrêté aussitôt après son lancement : « VLC is not supposed to "
+           "be run as root. <b>Sorry</b>! »." +
+               check;
+    const QByteArray longLine(300, 'x');
+    QTest::newRow("long complaint")
+        << QByteArray("#!/bin/sh\necho " + longLine + " >&2\nexit 3\n")
+        << "Le lecteur VLC s'est arrêté aussitôt après son lancement : « " + QString(199, u'x') +
+               QChar(0x2026) + " »." + check;
+    QTest::newRow("silent failure") << QByteArray("#!/bin/sh\nexit 1\n")
+                                    << "Le lecteur VLC s'est arrêté aussitôt après son "
+                                       "lancement." +
+                                           check;
+    QTest::newRow("interpreter missing")
+        << QByteArray("#!/nonexistent/interpreter\n")
+        << "Le lecteur VLC n'a pas pu démarrer : programme introuvable." + check;
+    QTest::newRow("no player") << QByteArray()
+                               << "VLC est introuvable ou n'est pas exécutable. Indiquez son "
+                                  "emplacement dans les options de la télévision.";
+    // Closed by the user at once, say: not a failure.
+    QTest::newRow("ends cleanly") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+}
+
+void TestUITelevision::playerStoppingAtOnceIsReported() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, told);
+    QString player = fixture->folder.filePath(QStringLiteral("broken-vlc"));
+    if (!script.isEmpty())
+        QVERIFY(!writePlayer(player, script).isEmpty());
+    writeSetting(Setting::VlcPath, player);
+    UITelevision* window = open(true);
+    QSignalSpy checked(window, &UITelevision::playerChecked);
+    window->watchUrl(server->streamUrl("201").toString());
+    if (told.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 10000);
+        QCOMPARE(checked.at(0).at(0).toBool(), true);
+        QCOMPARE(messages->size(), 0);
+        QVERIFY(alertTexts().isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(messages->size(), 1, 10000);
+    QCOMPARE(messages->at(0).at(0).toString(), told);
+    QCOMPARE(alertTexts(), QStringList{told});
+    if (!script.isEmpty()) {
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(checked.at(0).at(0).toBool(), false);
+    }
+}
+
+// Still running when its first seconds are over: nothing to tell, and it is watched to its end.
+void TestUITelevision::playerThatKeepsRunningIsNotReported() {
+    const QString pidFile = fixture->folder.filePath(QStringLiteral("player.pid"));
+    writeSetting(Setting::VlcPath, writePlayer(fixture->folder.filePath(QStringLiteral("calm-vlc")),
+                                               "#!/bin/sh\necho \"$$\" > '" + pidFile.toUtf8() +
+                                                   "'\necho 'some chatter' >&2\nexec sleep 60\n"));
+    UITelevision* window = open(true);
+    QSignalSpy checked(window, &UITelevision::playerChecked);
+    QVERIFY(window->watchUrl(server->streamUrl("201").toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
+    fixture->clock.advance(PlayerLaunch::kWatchMs);
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(checked.at(0).at(0).toBool(), true);
+    QCOMPARE(messages->size(), 0);
+
+    // Its end later on, failure or not, is no news: the watch is over and goes away.
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    QCOMPARE(::kill(pid_t(pid.readAll().trimmed().toInt()), SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<PlayerLaunch*>().isEmpty(), 10000);
+    QCOMPARE(messages->size(), 0);
+    QCOMPARE(checked.size(), 1);
 }
 
 QTEST_MAIN(TestUITelevision)
