@@ -143,7 +143,11 @@ bool DetachedProcess::start(const QString& program, const QStringList& arguments
 }
 
 QString DetachedProcess::firstErrorLine() const {
-    const QList<QByteArray> lines = errorHead.split('\n');
+    return firstLine(errorHead);
+}
+
+QString DetachedProcess::firstLine(const QByteArray& output) {
+    const QList<QByteArray> lines = output.split('\n');
     for (const QByteArray& line : lines) {
         const QString text = QString::fromLocal8Bit(line).trimmed();
         if (!text.isEmpty())

@@ -30,6 +30,8 @@ public:
     // The first non-blank line written on standard error, as far as it came in the first
     // kilobytes; empty when none.
     QString firstErrorLine() const;
+    // The first non-blank line of a program's output, trimmed.
+    static QString firstLine(const QByteArray& output);
 
 signals:
     // The program has ended: its exit code, or crashed when a signal ended it.

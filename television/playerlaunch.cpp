@@ -10,7 +10,9 @@ namespace {
 // The player's own words: one line, without control characters, cut so the alert stays small.
 constexpr qsizetype kReasonChars = 200;
 
-QString readableReason(const QString& reason) {
+} // namespace
+
+QString PlayerLaunch::readableReason(const QString& reason) {
     QString line;
     for (const QChar c : reason)
         line += c.isPrint() ? c : QChar(u' ');
@@ -19,6 +21,8 @@ QString readableReason(const QString& reason) {
         line = line.left(kReasonChars - 1) + QChar(0x2026);
     return line;
 }
+
+namespace {
 
 const QString kCheckPath =
     QStringLiteral("Vérifiez l'emplacement de VLC dans les options de la télévision.");

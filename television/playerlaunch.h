@@ -30,6 +30,8 @@ public:
     static QString stoppedText(const QString& reason);
     // The system's reason a program could not be run, in French.
     static QString startErrorText(int error);
+    // A line the player wrote, fit for a message: one line, printable, cut to a readable length.
+    static QString readableReason(const QString& reason);
 
 signals:
     // The player could not be started or stopped with a failure at once: `text` for the user.

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "mediaplayer.h"
+#include "playerlaunch.h"
 #include "recordingprocess.h"
 #include "recordstore.h"
 #include "recordtexts.h"
@@ -11,11 +12,25 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace {
 
-QString quoted(const QString& text) {
-    return text.toHtmlEscaped();
+// Why a run recorded nothing, as the player's watch for the window tells it.
+QString runFailure(const Record& record, bool failedToStart, const QString& complaint) {
+    if (failedToStart)
+        return QStringLiteral(
+                   "L'enregistrement de %1 n'a pas pu commencer : le lecteur VLC n'a pas "
+                   "pu démarrer. Vérifiez l'emplacement de VLC dans les options de la "
+                   "télévision.")
+            .arg(record.channel);
+    QString text = QStringLiteral("L'enregistrement de %1 a échoué : le fichier « %2 » ne "
+                                  "contient aucun flux enregistré.")
+                       .arg(record.channel, record.outputPath);
+    const QString said = PlayerLaunch::readableReason(complaint);
+    if (!said.isEmpty())
+        text += QStringLiteral(" VLC a indiqué : « %1 ».").arg(said);
+    return text;
 }
 
 } // namespace
@@ -36,8 +51,10 @@ Recorder* Recorder::instance() {
     static QPointer<Recorder> recorder;
     if (!recorder) {
         recorder = new Recorder(Clock::system());
-        connect(recorder, &Recorder::message, recorder,
-                [](const QString& text) { UIAlert::alert(nullptr, text); });
+        connect(recorder, &Recorder::message, recorder, [](const QString& text) {
+            // Names of channels and files, and the player's words: never markup.
+            UIAlert::alert(nullptr, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        });
         // Recordings end with the program: no player is left behind recording on its own.
         if (QCoreApplication::instance()) {
             connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, recorder,
@@ -147,8 +164,9 @@ void Recorder::startRun(Record& record, const QDateTime& slotStart, const QDateT
     record.lastSlotStart = slotStart;
     const QString program = mediaplayer::locate(readSetting(Setting::VlcPath).toString());
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
-        failRun(record, QStringLiteral("VLC est introuvable ou n'est pas exécutable (« %1 »).")
-                            .arg(quoted(program)));
+        failRun(
+            record,
+            QStringLiteral("VLC est introuvable ou n'est pas exécutable (« %1 »).").arg(program));
         return;
     }
     const QString file = nextFreeFileName(runFileName(record, slotStart.date()));
@@ -156,7 +174,7 @@ void Recorder::startRun(Record& record, const QDateTime& slotStart, const QDateT
     if (!folder.isDir() || !folder.isWritable()) {
         failRun(record, QStringLiteral("Le répertoire d'enregistrement « %1 » n'existe pas ou "
                                        "n'est pas accessible en écriture.")
-                            .arg(quoted(folder.filePath())));
+                            .arg(folder.filePath()));
         return;
     }
     auto* process = new RecordingProcess(program, record.url, file, this);
@@ -165,7 +183,7 @@ void Recorder::startRun(Record& record, const QDateTime& slotStart, const QDateT
     connect(process, &RecordingProcess::ended, this, [this, id, process](bool recorded) {
         processes.erase(id);
         process->deleteLater();
-        runEnded(id, recorded);
+        runEnded(id, recorded, process->startFailed(), process->complaint());
     });
     processes[id] = process;
     record.running = true;
@@ -182,12 +200,12 @@ void Recorder::failRun(Record& record, const QString& why) {
     if (!record.isWeekly())
         record.done = true;
     emit message(QStringLiteral("L'enregistrement de %1 n'a pas pu commencer : %2")
-                     .arg(quoted(record.channel), why));
+                     .arg(record.channel, why));
     emit changeState(indexOf(record.id), RecordState::Failed);
     save();
 }
 
-void Recorder::runEnded(quint64 id, bool recorded) {
+void Recorder::runEnded(quint64 id, bool recorded, bool failedToStart, const QString& complaint) {
     Record* record = find(id);
     if (!record)
         return; // removed meanwhile; its file stays in the folder
@@ -195,11 +213,8 @@ void Recorder::runEnded(quint64 id, bool recorded) {
     record->status = recorded ? RecordStatus::Finished : RecordStatus::Failed;
     if (!record->isWeekly())
         record->done = true;
-    if (!recorded) {
-        emit message(QStringLiteral("L'enregistrement de %1 a échoué : le fichier « %2 » ne "
-                                    "contient aucun flux enregistré.")
-                         .arg(quoted(record->channel), quoted(record->outputPath)));
-    }
+    if (!recorded)
+        emit message(runFailure(*record, failedToStart, complaint));
     save();
     emit changeState(indexOf(id), recorded ? RecordState::Finished : RecordState::Failed);
     // Last: a window may remove the record from here.

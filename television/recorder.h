@@ -61,7 +61,9 @@ private:
     void scheduleTick();
     void startRun(Record& record, const QDateTime& slotStart, const QDateTime& slotStop);
     void failRun(Record& record, const QString& why);
-    void runEnded(quint64 id, bool recorded);
+    // `failedToStart`: the system could not start the player; `complaint`: the first line the
+    // player wrote on its standard error.
+    void runEnded(quint64 id, bool recorded, bool failedToStart, const QString& complaint);
     void save();
 
     QPointer<Clock> clock;

@@ -1,5 +1,6 @@
 #include "recordingprocess.h"
 
+#include "detachedprocess.h"
 #include "mediaplayer.h"
 
 #include <QFile>
@@ -16,15 +17,18 @@ RecordingProcess::RecordingProcess(const QString& program, const QString& addres
     , escalation(new QTimer(this)) {
     escalation->setSingleShot(true);
     connect(escalation, &QTimer::timeout, this, &RecordingProcess::escalate);
-    // The player logs at every glitch of the stream: a pipe nobody reads would stall it.
+    // The player logs at every glitch of the stream: its standard error is read as it comes (a
+    // pipe nobody reads would stall it), and only its beginning is kept, for a failure.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    connect(&process, &QProcess::readyReadStandardError, this, &RecordingProcess::readErrors);
     connect(&process, &QProcess::finished, this, &RecordingProcess::finish);
     // Queued: a start the system refuses is reported after start() has returned.
     connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            QMetaObject::invokeMethod(this, &RecordingProcess::finish, Qt::QueuedConnection);
+        if (error != QProcess::FailedToStart)
+            return;
+        failedToStart = true;
+        QMetaObject::invokeMethod(this, &RecordingProcess::finish, Qt::QueuedConnection);
     });
 }
 
@@ -94,10 +98,22 @@ void RecordingProcess::finish() {
         return;
     endedOnce = true;
     escalation->stop();
+    readErrors();
     // Nothing is sent to a port whose player has gone: another program may have it by now.
     if (control)
         control->abort();
     emit ended(holdsRecording(outputFile));
+}
+
+void RecordingProcess::readErrors() {
+    constexpr qsizetype kKept = 4096;
+    const QByteArray chunk = process.readAllStandardError();
+    if (errorHead.size() < kKept)
+        errorHead += chunk.left(kKept - errorHead.size());
+}
+
+QString RecordingProcess::complaint() const {
+    return DetachedProcess::firstLine(errorHead);
 }
 
 bool RecordingProcess::holdsRecording(const QString& file) {

@@ -27,6 +27,10 @@ public:
     QString file() const { return outputFile; }
     quint16 port() const { return controlPort; }
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
+    // The system could not start the player at all.
+    bool startFailed() const { return failedToStart; }
+    // The first line the player wrote on its standard error; empty when none.
+    QString complaint() const;
     void setGraceMs(int ms) { graceMs = ms; }
 
     // A recording file exists, is not empty and starts with the MPEG-TS sync byte 0x47.
@@ -41,6 +45,7 @@ private:
     void sendQuit();
     void escalate();
     void finish();
+    void readErrors();
 
     QProcess process;
     QString program;
@@ -53,4 +58,6 @@ private:
     bool stopping = false;
     bool terminated = false;
     bool endedOnce = false;
+    bool failedToStart = false;
+    QByteArray errorHead;
 };

@@ -4,6 +4,7 @@
 //   stubborn  ignores "quit" and SIGTERM (only a kill ends it)
 //   spew      writes 1 MB to standard error first (an unread pipe would stall it)
 //   empty     writes nothing into the file
+//   refuse    says why on standard error and ends at once with exit code 1
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
             '\n');
     log.close();
 
+    if (mode == "refuse") {
+        std::fputs("\nVLC refuses <this> & that.\nSecond line.\n", stderr);
+        return 1;
+    }
     if (mode == "stubborn")
         std::signal(SIGTERM, SIG_IGN);
     if (mode == "spew") {

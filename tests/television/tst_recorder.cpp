@@ -253,6 +253,25 @@ void TestRecorder::failuresAreTold() {
         QVERIFY(finished.wait(5000));
         QCOMPARE(f.recorder->at(0)->status, QStringLiteral("Échec"));
         QVERIFY(hasState(*f.states, 0, RecordState::Failed));
+        QCOMPARE(f.messages->last().at(0).toString(),
+                 QStringLiteral("L'enregistrement de A n'a pas pu commencer : le lecteur VLC n'a "
+                                "pas pu démarrer. Vérifiez l'emplacement de VLC dans les options "
+                                "de la télévision."));
+    }
+    {
+        // Refuses at once: its own words come with the failure, as they are.
+        qputenv("FAKE_PLAYER_MODE", "refuse");
+        RecorderFixture f(QStringLiteral(FAKE_PLAYER), kStart);
+        QVERIFY(f.recorder->addRecord(f.single("A & B", kUrlA, QTime(20, 0), QTime(20, 1))));
+        QSignalSpy finished(f.recorder.get(), &Recorder::recordFinished);
+        f.runUntil(QDateTime(kStart.date(), QTime(20, 0, 10)));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.recorder->at(0)->status, QStringLiteral("Échec"));
+        QCOMPARE(f.messages->last().at(0).toString(),
+                 "L'enregistrement de A & B a échoué : le fichier « " +
+                     f.recorder->at(0)->outputPath +
+                     " » ne contient aucun flux enregistré. VLC a indiqué : « VLC refuses <this> & "
+                     "that. ».");
     }
     {
         qputenv("FAKE_PLAYER_MODE", "empty");
