@@ -189,9 +189,11 @@ private slots:
         QVERIFY(typeInto(QStringLiteral("leAddEmail"), QStringLiteral("lea.martin")));
         QVERIFY(typeInto(QStringLiteral("leAddPassword"), QStringLiteral("secret1")));
         QVERIFY(clickWidget(*email, QStringLiteral("kvAdd")));
+        // Stored, the fields are emptied for the next one.
         QVERIFY(waitForView(kEmail, [&added](const WindowView& window) {
-            return window.text(QStringLiteral("leAddEmail")) == added &&
-                   listsAll(window.rows(QStringLiteral("twEmails")), {added});
+            return listsAll(window.rows(QStringLiteral("twEmails")), {added}) &&
+                   window.text(QStringLiteral("leAddEmail")).isEmpty() &&
+                   window.text(QStringLiteral("leAddPassword")).isEmpty();
         }));
 
         // Creating one: the simulated console answers, the new mailbox is stored.
@@ -211,7 +213,10 @@ private slots:
         QVERIFY(clickWidget(*confirmation, QStringLiteral("kvOK")));
         QVERIFY(waitForNoWindow(kAlert, 5000));
         QVERIFY(waitForView(kEmail, [&created](const WindowView& window) {
-            return listsAll(window.rows(QStringLiteral("twEmails")), {created});
+            return listsAll(window.rows(QStringLiteral("twEmails")), {created}) &&
+                   window.text(QStringLiteral("leCreateEmail")) == created &&
+                   window.text(QStringLiteral("leCreatePassword")).isEmpty() &&
+                   window.text(QStringLiteral("leCreateConfirme")).isEmpty();
         }));
 
         // The main window's selector lists them all, before and after the window closes.
