@@ -53,7 +53,7 @@ Recorder* Recorder::instance() {
         recorder = new Recorder(Clock::system());
         connect(recorder, &Recorder::message, recorder, [](const QString& text) {
             // Names of channels and files, and the player's words: never markup.
-            UIAlert::alert(nullptr, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+            UIAlert::alertPlainText(nullptr, text);
         });
         // Recordings end with the program: no player is left behind recording on its own.
         if (QCoreApplication::instance()) {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -99,20 +100,15 @@ QIcon UITelevision::iconOf(const QString& path) {
 bool UITelevision::startPlayer(const QString& program, const QStringList& arguments) {
     // Owned by the application: the player is watched to its end even if this window goes.
     auto* player = new PlayerLaunch(clock, QCoreApplication::instance());
-    connect(player, &PlayerLaunch::failed, this, &UITelevision::tellPlainText);
+    connect(player, &PlayerLaunch::failed, this, &UITelevision::tell);
     connect(player, &PlayerLaunch::checked, this, &UITelevision::playerChecked);
     return player->start(program, arguments);
 }
 
+// Messages carry paths, addresses and what the player said: never taken for markup.
 void UITelevision::tell(const QString& text) {
     emit message(text);
-    UIAlert::alert(nullptr, text);
-}
-
-// A text carrying what a program said: never taken for markup.
-void UITelevision::tellPlainText(const QString& text) {
-    emit message(text);
-    UIAlert::alert(nullptr, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+    UIAlert::alertPlainText(nullptr, text);
 }
 
 void UITelevision::initObjects() {
@@ -130,6 +126,14 @@ void UITelevision::initObjects() {
     ui->kvList->setColumnWidth(0, 40);
     ui->kvList->setColumnWidth(1, 310);
     ui->kvList->setColumnWidth(2, 40);
+    // The name gives up what the frame takes, so the star stays in view without a sideways
+    // scroll bar.
+    QHeaderView* header = ui->kvList->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+    ui->kvList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->kvTree->setColumnWidth(0, 280);
     ui->kvTree->setColumnWidth(1, 100);
     auto* favoriteAction =

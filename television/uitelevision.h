@@ -94,7 +94,6 @@ signals:
 
 private:
     void tell(const QString& text);
-    void tellPlainText(const QString& text);
     bool startPlayer(const QString& program, const QStringList& arguments);
     bool playerReady();
     bool folderReady(const QString& folder);

@@ -22,10 +22,6 @@ namespace {
 constexpr int RecordRole = Qt::UserRole; // 32: the record's id
 const QString kStates = QStringLiteral(":/television/");
 
-QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
 } // namespace
 
 void UITelevision::checkVLC() {
@@ -40,9 +36,9 @@ void UITelevision::checkVLCPath() {
     const QString text = ui->kvVLCPath->text();
     if (mediaplayer::isPlayerExecutable(text)) {
         vlcPath = text;
-        tell(QStringLiteral("L'emplacement %1 pour VLC est correct!").arg(escaped(text)));
+        tell(QStringLiteral("L'emplacement %1 pour VLC est correct!").arg(text));
     } else {
-        tell(QStringLiteral("L'emplacement %1 pour VLC est incorrect!").arg(escaped(text)));
+        tell(QStringLiteral("L'emplacement %1 pour VLC est incorrect!").arg(text));
     }
 }
 
@@ -72,7 +68,7 @@ bool UITelevision::folderReady(const QString& folder) {
         return true;
     tell(QStringLiteral("Le répertoire d'enregistrement « %1 » n'existe pas ou n'est pas "
                         "accessible en écriture.")
-             .arg(escaped(folder)));
+             .arg(folder));
     return false;
 }
 
@@ -82,7 +78,7 @@ bool UITelevision::watchUrl(const QString& address) {
     const bool ownFile = QDir::isAbsolutePath(address) && QFileInfo(address).isFile();
     if (!ownFile && !mediaplayer::isStreamAddress(address)) {
         tell(QStringLiteral("L'adresse « %1 » n'est pas une adresse de flux acceptée.")
-                 .arg(escaped(address)));
+                 .arg(address));
         return false;
     }
     if (!playerReady())
@@ -101,7 +97,7 @@ bool UITelevision::recordNow(const QString& address, const QString& name) {
         return false;
     if (!mediaplayer::isStreamAddress(address)) {
         tell(QStringLiteral("L'adresse « %1 » n'est pas une adresse de flux acceptée.")
-                 .arg(escaped(address)));
+                 .arg(address));
         return false;
     }
     if (!playerReady() || !folderReady(recordPath))
@@ -299,7 +295,7 @@ void UITelevision::on_kvFinishedRemove_clicked() {
         return;
     const QString path = selected.first()->data(0, RecordRole).toString();
     if (!QFile::remove(path))
-        tell(QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé.").arg(escaped(path)));
+        tell(QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé.").arg(path));
     syncRecordsFolder();
 }
 

@@ -71,12 +71,15 @@ void ChromiumOpener::open(const QUrl& url) {
     // Two instances sharing a profile would hand the address to each other.
     const QString profile = profiles.filePath(QString::number(browsers.size()));
     QDir().mkpath(profile);
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--no-default-browser-check"),
-                          QStringLiteral("--disable-dev-shm-usage"),
-                          QStringLiteral("--user-data-dir=") + profile};
+    QStringList arguments{
+        QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
+        QStringLiteral("--disable-dev-shm-usage"),
+        // Only the pages of the test: no update, sync or other service calls.
+        QStringLiteral("--disable-background-networking"),
+        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+        QStringLiteral("--disable-default-apps"), QStringLiteral("--no-pings"),
+        QStringLiteral("--user-data-dir=") + profile};
     if (::geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox"); // Chromium refuses its sandbox to root
     arguments << url.toString(QUrl::FullyEncoded);

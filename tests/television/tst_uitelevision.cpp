@@ -64,8 +64,13 @@ QStringList alertTexts() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!qobject_cast<UIAlert*>(window) || !window->isVisible())
             continue;
+        // What the user reads: the text itself when shown as plain text, else its rendering.
+        const QLabel* label = child<QLabel>(window, "lMessage");
         QTextDocument shown;
-        shown.setHtml(child<QLabel>(window, "lMessage")->text());
+        if (label->textFormat() == Qt::PlainText)
+            shown.setPlainText(label->text());
+        else
+            shown.setHtml(label->text());
         texts.append(shown.toPlainText().simplified());
     }
     return texts;
