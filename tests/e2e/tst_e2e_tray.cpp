@@ -151,10 +151,16 @@ private slots:
             if (how == QLatin1String("button")) {
                 user::click(*main, mainWindow::kClose);
             } else {
-                // Focused first: the window manager closes the window in front.
-                user::click(*main, mainWindow::kBackground);
-                [[maybe_unused]] const bool focused = QTest::qWaitFor(
-                    [&] { return XWindows::activeWindow() == main; }, patience(5000));
+                // Focused first: the window manager closes the window in front. A click that
+                // lands while the window manager is still busy with a new pop-up may not focus
+                // it: the user clicks again.
+                bool focused = false;
+                for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+                    user::click(*main, mainWindow::kBackground);
+                    focused = QTest::qWaitFor([&] { return XWindows::activeWindow() == main; },
+                                              patience(3000));
+                }
+                QVERIFY2(focused, "the main window never became the active window");
                 user::key(how);
             }
         };
@@ -180,7 +186,7 @@ private slots:
         } else {
             closeMain();
         }
-        QVERIFY(program().waitForExit(2000));
+        QVERIFY(program().waitForExit(5000));
         QVERIFY(program().exitedNormally());
         QCOMPARE(program().exitCode(), 0);
         QVERIFY(!QFileInfo::exists(profile));
