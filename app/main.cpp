@@ -3,6 +3,7 @@
 #include "demo.h"
 #include "extractcommand.h"
 #include "options.h"
+#include "qttexts.h"
 #include "singleinstance.h"
 #include "startup.h"
 #include "terminationsignals.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     std::srand(static_cast<unsigned>(QTime(0, 0, 0, 0).secsTo(QTime::currentTime())));
     nameApplication();
+    installFrenchQtTexts(&app);
     // The launcher's name links the windows to it (Wayland's app id), and its icon is theirs.
     QGuiApplication::setDesktopFileName(QStringLiteral("kivano"));
     QApplication::setWindowIcon(applicationIcon());
