@@ -146,6 +146,11 @@ QString DetachedProcess::firstErrorLine() const {
     return firstLine(errorHead);
 }
 
+void DetachedProcess::keepHead(QByteArray& head, QByteArrayView chunk) {
+    if (head.size() < kErrorHeadBytes)
+        head.append(chunk.first(qMin(chunk.size(), kErrorHeadBytes - head.size())));
+}
+
 QString DetachedProcess::firstLine(const QByteArray& output) {
     const QList<QByteArray> lines = output.split('\n');
     for (const QByteArray& line : lines) {
@@ -168,8 +173,7 @@ void DetachedProcess::readErrors() {
             closeErrors(); // every writer has closed it
             return;
         }
-        if (errorHead.size() < kErrorHeadBytes)
-            errorHead.append(buffer, qMin(qsizetype(got), kErrorHeadBytes - errorHead.size()));
+        keepHead(errorHead, QByteArrayView(buffer, qsizetype(got)));
     }
 }
 

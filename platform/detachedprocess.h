@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ public:
     QString firstErrorLine() const;
     // The first non-blank line of a program's output, trimmed.
     static QString firstLine(const QByteArray& output);
+    // Adds to `head` what it lacks of the first kilobytes of an output, enough for its first
+    // complaint; the rest of `chunk` is dropped.
+    static void keepHead(QByteArray& head, QByteArrayView chunk);
 
 signals:
     // The program has ended: its exit code, or crashed when a signal ended it.

@@ -10,6 +10,9 @@ namespace {
 // The player's own words: one line, without control characters, cut so the alert stays small.
 constexpr qsizetype kReasonChars = 200;
 
+const QString kCheckPath =
+    QStringLiteral("Vérifiez l'emplacement de VLC dans les options de la télévision.");
+
 } // namespace
 
 QString PlayerLaunch::readableReason(const QString& reason) {
@@ -21,13 +24,6 @@ QString PlayerLaunch::readableReason(const QString& reason) {
         line = line.left(kReasonChars - 1) + QChar(0x2026);
     return line;
 }
-
-namespace {
-
-const QString kCheckPath =
-    QStringLiteral("Vérifiez l'emplacement de VLC dans les options de la télévision.");
-
-} // namespace
 
 PlayerLaunch::PlayerLaunch(Clock* clock, QObject* parent)
     : QObject(parent)

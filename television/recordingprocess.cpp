@@ -106,10 +106,7 @@ void RecordingProcess::finish() {
 }
 
 void RecordingProcess::readErrors() {
-    constexpr qsizetype kKept = 4096;
-    const QByteArray chunk = process.readAllStandardError();
-    if (errorHead.size() < kKept)
-        errorHead += chunk.left(kKept - errorHead.size());
+    DetachedProcess::keepHead(errorHead, process.readAllStandardError());
 }
 
 QString RecordingProcess::complaint() const {

@@ -55,7 +55,7 @@ void TestRecorderVlc::initTestCase() {
 }
 
 // Two channels at once into a folder whose name holds a comma, braces, a quote and accents;
-// the spec's control port 9000 is taken by another program, which must receive nothing.
+// the usual control port 9000 is taken by another program, which must receive nothing.
 void TestRecorderVlc::overlappingRecordingsStopForReal() {
     QTcpServer squatter;
     const bool squatting = squatter.listen(QHostAddress::LocalHost, 9000);

@@ -50,8 +50,8 @@ class KivanoProbePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "kivanoprobe.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
-        Q_UNUSED(specification);
+    QObject* create(const QString& key, const QString& parameters) override {
+        Q_UNUSED(parameters);
         const QString folder = qEnvironmentVariable("KIVANO_E2E_PROBE");
         if (key != QLatin1String("kivanoprobe") || folder.isEmpty())
             return nullptr;
